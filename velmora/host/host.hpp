@@ -1,0 +1,51 @@
+// The call layer to the host: every Kestrova operation, the Vistrel chart and
+// the standard services the session paces itself with.
+//
+// Each call looks the host module up in Velmora's namespace at that moment,
+// gets the operation by name and calls it with positional arguments. The
+// result comes back as the Python object the host returned; an error raised
+// by the host propagates unchanged (same exception object, traceback kept).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <utility>
+
+#include "velmora/module/namespace.hpp"
+
+namespace velmora::host {
+
+namespace py = pybind11;
+
+// Kestrova.<operation>(args...)
+template <typename... Args>
+py::object kestrova(const char* operation, Args&&... args) {
+    py::object operation_object = ns::global("Kestrova").attr(operation);
+    return operation_object(std::forward<Args>(args)...);
+}
+
+// Kestrova.send_email(11 values..., from_addr=sender)
+template <typename... Args>
+py::object send_email(py::handle sender, Args&&... args) {
+    static_assert(sizeof...(Args) == 11, "the e-mail report takes eleven values");
+    py::object operation = ns::global("Kestrova").attr("send_email");
+    return operation(std::forward<Args>(args)..., py::arg("from_addr") = sender);
+}
+
+// Vistrel.VistrelPlot(title, label, icon, initial_balance): the chart window.
+inline py::object vistrel_plot(const char* title, py::handle label, const char* icon, py::handle initial_balance) {
+    py::object plot = ns::global("Vistrel").attr("VistrelPlot");
+    return plot(title, label, icon, initial_balance);
+}
+
+// time.sleep(seconds), with `time` as bound on the module.
+template <typename Seconds>
+void sleep(Seconds seconds) {
+    py::object sleep_function = ns::global("time").attr("sleep");
+    sleep_function(seconds);
+}
+
+// time.time()
+inline py::object now() { return ns::global("time").attr("time")(); }
+
+}  // namespace velmora::host
