@@ -1,0 +1,43 @@
+#include "velmora/engine/layout.hpp"
+
+#include <array>
+#include <utility>
+
+#include "velmora/module/namespace.hpp"
+
+namespace velmora::engine {
+
+namespace {
+
+constexpr std::array<std::pair<int, int>, 11> kSplits = {{
+    {8, 11}, {10, 13}, {12, 15}, {11, 14}, {14, 17}, {22, 25},
+    {23, 26}, {24, 27}, {26, 29}, {20, 23}, {17, 20},
+}};
+
+constexpr std::array<int, 4> kCornerTopLefts = {10, 11, 22, 23};
+
+constexpr std::array<const char*, 7> kLimitKinds = {
+    "straight_up", "split", "street", "corner", "double_street", "dozen_or_column", "even_chance"};
+
+}  // namespace
+
+Layout build_layout() {
+    Layout layout;
+    for (auto [low, high] : kSplits) layout.SPLITS.append(py::make_tuple(low, high));
+
+    // The straight-ups are whatever numbers the splits cover: gathered into a
+    // set and sorted, so the two can never disagree.
+    py::set covered;
+    for (auto [low, high] : kSplits) {
+        covered.add(py::int_(low));
+        covered.add(py::int_(high));
+    }
+    layout.STRAIGHTS = ns::builtin("sorted")(covered);
+    layout.STRAIGHT_SET = py::set(layout.STRAIGHTS);
+
+    for (int top_left : kCornerTopLefts) layout.CORNER_TL_INDICES.append(top_left);
+    for (std::size_t i = 0; i < kLimitKinds.size(); ++i) layout.MAX_INDEX[kLimitKinds[i]] = py::int_(i);
+    return layout;
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,71 @@
+// Per-region placement: one stake on every region of one group, chip by chip.
+//
+//     def place_splits_oldway(per_amt, pairs):
+//         a = round(per_amt, 2)
+//         if a <= 0 or not pairs:
+//             return
+//         unit_counts = Kestrova.find_best_combination(casino, table, currency, a, version)
+//         for bu, cnt in unit_counts.items():
+//             Kestrova.click_at_base_unit(casino, table, currency, bu, balance, initial_balance, version)
+//             for a1, b1 in pairs:
+//                 for _ in range(cnt):
+//                     Kestrova.click_on_cheval(casino, table, a1, b1)
+//                     time.sleep(0.05)
+//
+// Straights (click_on_number) and corners (click_on_square) differ only in
+// the click. The order is chip-major: every region gets all chips of one
+// value before the next value is selected.
+#include "velmora/engine/session.hpp"
+#include "velmora/host/host.hpp"
+#include "velmora/module/python_ops.hpp"
+
+namespace velmora::engine {
+
+namespace {
+
+constexpr double kClickPause = 0.05;
+
+}  // namespace
+
+void Session::select_chip(py::handle chip) {
+    host::kestrova("click_at_base_unit", args_.casino, args_.table, args_.currency, chip, state_.balance,
+                   args_.initial_balance, args_.version);
+}
+
+template <typename Click>
+void Session::place_group(py::handle per_amt, py::handle regions, Click&& click) {
+    py::object a = pyops::round2(per_amt);
+    if (pyops::le(a, py::int_(0)) || !pyops::truthy(regions)) return;
+    py::object unit_counts =
+        host::kestrova("find_best_combination", args_.casino, args_.table, args_.currency, a, args_.version);
+    py::object range = ns::builtin("range");
+    for (py::handle item : unit_counts.attr("items")()) {
+        auto [bu, cnt] = pyops::unpack<2>(item);
+        select_chip(bu);
+        for (py::handle region : regions) {
+            for (py::handle repeat : range(cnt)) {
+                (void)repeat;
+                click(region);
+                pause(kClickPause);
+            }
+        }
+    }
+}
+
+void Session::place_splits_oldway(py::handle per_amt, py::handle pairs) {
+    place_group(per_amt, pairs, [&](py::handle pair) {
+        auto [a1, b1] = pyops::unpack<2>(pair);
+        host::kestrova("click_on_cheval", args_.casino, args_.table, a1, b1);
+    });
+}
+
+void Session::place_straights_oldway(py::handle per_amt, py::handle nums) {
+    place_group(per_amt, nums, [&](py::handle nb) { host::kestrova("click_on_number", args_.casino, args_.table, nb); });
+}
+
+void Session::place_corners_oldway(py::handle per_amt, py::handle tl_indices) {
+    place_group(per_amt, tl_indices,
+                [&](py::handle tl) { host::kestrova("click_on_square", args_.casino, args_.table, tl); });
+}
+
+}  // namespace velmora::engine
