@@ -22,11 +22,14 @@ _HALF_CENT = Fraction(1, 2)
 
 @dataclass
 class Divergence:
-    pass_index: int
-    spins_read: object
-    round: int
-    strategy: Fraction
-    table: Fraction
+    """The first betting pass after which the two books no longer agree."""
+
+    pass_index: int  # the pass whose bet went wrong (0-based)
+    rounds: list  # the table's records of the rounds between the two passes
+    strategy_before: Fraction
+    strategy_after: Fraction
+    table_before: Fraction  # account plus explained drift
+    table_after: Fraction
 
 
 @dataclass
@@ -89,12 +92,23 @@ class LedgerCheck:
         else:
             out.append(f"    {fmt(self.unexplained):>10} {c}  NOT EXPLAINED: a defect in the strategy's books or in the table")
             if self.divergence is not None:
-                d = self.divergence
-                out.append(
-                    f"  the books first part before the bet of pass {d.pass_index + 1} (after {d.spins_read} results read, table round {d.round}):"
-                    f" strategy {fmt(d.strategy)}, table + explained {fmt(d.table)}"
-                )
+                out += self.divergence_lines()
         return out + [f"  {note}" for note in self.notes]
+
+
+    def divergence_lines(self) -> list[str]:
+        d = self.divergence
+        out = [f"  the books part at the bet of pass {d.pass_index + 1}:"]
+        for record in d.rounds:
+            out.append(
+                f"    table round {record.number}: held {fmt(record.staked)} on {len(record.stakes)} regions, "
+                f"result {record.result}, paid {fmt(record.paid)}"
+            )
+        out.append(
+            f"    strategy's balance {fmt(d.strategy_before)} -> {fmt(d.strategy_after)} ({fmt(d.strategy_after - d.strategy_before)}); "
+            f"table's account (+ explained) {fmt(d.table_before)} -> {fmt(d.table_after)} ({fmt(d.table_after - d.table_before)})"
+        )
+        return out
 
 
 def check(table: Table, strategy_balance, spins=None, balances=None) -> LedgerCheck:
@@ -106,8 +120,8 @@ def check(table: Table, strategy_balance, spins=None, balances=None) -> LedgerCh
         paid=table.paid_total,
         on_table=sum(table.on_table().values()),
         strategy=None if strategy_balance is None else cents(strategy_balance),
-        unformed=table.drift["unformed"],
-        refused=table.drift["refused"],
+        unformed=table.drift["unformed"] - sum((stake.unformed for stake in table.bets.values()), Fraction(0)),
+        refused=table.drift["refused"] - sum((stake.refused for stake in table.bets.values()), Fraction(0)),
         refusals=len(table.refusals),
         unplaceable=list(table.unplaceable),
     )
@@ -116,16 +130,29 @@ def check(table: Table, strategy_balance, spins=None, balances=None) -> LedgerCh
     return result
 
 
+def _pending(table: Table) -> Fraction:
+    """What the strategy booked beyond the chips now on the table (not yet spun)."""
+    return sum((stake.unformed + stake.refused for stake in table.bets.values()), Fraction(0))
+
+
 def first_divergence(table: Table, spins, balances) -> Divergence | None:
-    """The first betting pass at which the strategy's balance (its chart point,
-    taken just before it bets) differs from the table's account plus what
-    the table can explain. Chart points come one per 'can I bet?' that opens
-    a pass; the table recorded where it stood at each of them."""
+    """The first betting pass after which the strategy's balance differs from
+    the table's account plus what the table can explain.
+
+    The strategy adds a chart point (its balance, before it bets) on every
+    'can I bet?' that opens a pass, and one more at the end; the table noted
+    where it stood at each of those questions."""
     openings = [query for query in table.queries if not query.after_close]
-    for index, (query, balance) in enumerate(zip(openings, balances[:-1])):
-        expected = query.account + query.drift
+    points = [(query.round, query.account + query.drift) for query in openings[: len(balances) - 1]]
+    points.append((table.round, table.account + table.total_drift() - _pending(table)))
+    previous = None
+    for index, ((round_number, expected), balance) in enumerate(zip(points, balances)):
         mine = cents(balance)
         if abs(mine - expected) >= _HALF_CENT:
-            spins_read = spins[index] if index < len(spins) else "?"
-            return Divergence(index, spins_read, query.round, mine, expected)
+            if previous is None:
+                return Divergence(0, [], mine, mine, expected, expected)
+            first_round, before_mine, before_table = previous
+            rounds = [r for r in table.rounds if first_round <= r.number < round_number]
+            return Divergence(index - 1, rounds, before_mine, mine, before_table, expected)
+        previous = (round_number, mine, expected)
     return None
