@@ -62,6 +62,8 @@ def save_balance_chart(path: Path, spins, balances, **options) -> Path:
 
 
 def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, currency, sessions) -> Path:
+    from matplotlib.ticker import MaxNLocator
+
     figure = _figure(11, 4.8)
     left, right = figure.subplots(1, 2)
     left.hist(finals, bins=min(40, max(5, len(set(finals)))), color="#1f4e9c", alpha=0.85)
@@ -72,7 +74,15 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, curre
     left.set_ylabel("sessions")
     left.set_title("Final balance")
     left.legend(fontsize=8)
-    right.hist(spins, bins=min(40, max(5, len(set(spins)))), color="#8e44ad", alpha=0.85)
+    low, high = min(spins), max(spins)
+    if high - low <= 60:  # one bar per spin count
+        bins = [value - 0.5 for value in range(low, high + 2)]
+    else:
+        bins = 40
+    right.hist(spins, bins=bins, color="#8e44ad", alpha=0.85, rwidth=0.9)
+    for axes in (left, right):
+        axes.yaxis.set_major_locator(MaxNLocator(integer=True))
+        axes.grid(True, axis="y", alpha=0.3)
     right.set_xlabel("spins per session")
     right.set_ylabel("sessions")
     right.set_title("Session length")

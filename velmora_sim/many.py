@@ -27,8 +27,13 @@ class SessionSummary:
     spins: int
     wagered: int  # cents, from the table
     net: int  # cents, the table's account change
+    final_table: int  # cents, the table's account at the end
     ledger_agrees: bool
     error: str = ""
+
+    @property
+    def table_account(self) -> float:
+        return self.final_table / 100
 
 
 def wilson_interval(successes: int, trials: int) -> tuple[float, float]:
@@ -66,6 +71,7 @@ def play_many(settings: SessionSettings, count: int, *, progress: bool = True) -
                 spins=run.spins_read,
                 wagered=run.table.staked_total,
                 net=run.table.account - run.table.start_account,
+                final_table=run.table.account,
                 ledger_agrees=run.ledger.agrees,
                 error="" if run.error is None else f"{type(run.error).__name__}: {run.error}",
             )
@@ -100,6 +106,12 @@ def report_lines(summaries: list[SessionSummary], settings: SessionSettings) -> 
         f"Spins per session: mean {statistics.fmean(spins):.1f}, median {_quantile(spins, 0.5):.0f}, "
         f"95% {_quantile(spins, 0.95):.0f}, max {spins[-1]}",
     ]
+    accounts = sorted(s.table_account for s in summaries)
+    if accounts != finals:
+        lines.append(
+            f"Final account at the table ({c}): mean {statistics.fmean(accounts):.2f}, min {accounts[0]:.2f}, "
+            f"median {_quantile(accounts, 0.5):.2f}, max {accounts[-1]:.2f} (differs from the strategy's own balance: see the ledger line)"
+        )
     wagered = sum(s.wagered for s in summaries)
     net = sum(s.net for s in summaries)
     lines.append(f"Money wagered: {fmt(wagered)} {c} in all, {fmt(wagered / n)} {c} per session; table's net to the player: {fmt(net)} {c}")
