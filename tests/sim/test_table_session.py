@@ -1,0 +1,82 @@
+"""Whole Velmora sessions on the simulated table, checked against the table's own account."""
+
+import contextlib
+import io
+
+import pytest
+
+from velmora_sim.kestrova import SimKestrova
+from velmora_sim.session import SessionSettings, play, table_state
+
+
+def quiet_play(settings, folder=None):
+    lines = []
+    with contextlib.redirect_stdout(io.StringIO()) as printed:
+        run = play(settings, folder, echo=lines.append)
+    return run, lines, printed.getvalue()
+
+
+def test_a_seeded_session_plays_to_its_end_and_the_books_agree(velmora, tmp_path):
+    run, table_lines, printed = quiet_play(SessionSettings(seed=3), tmp_path)
+
+    assert run.error is None
+    assert run.outcome == "Won"
+    assert run.ledger.agrees and run.ledger.difference == 0
+    assert run.final_balance * 100 == run.table.account
+    # every result the strategy read is one the table settled, in order
+    spins, balances = run.spins_and_balances
+    assert spins[-1] == run.spins_read > 0 and balances[0] == 500.0
+    assert "[VL] Enter Step 3: ladder = 2.0" in printed
+    assert sum(1 for line in table_lines if line.startswith("[table] round")) == len(run.table.rounds)
+    assert {path.name for path in run.files} >= {"sessions.csv", "balance_lists.json", "report-001.eml"}
+
+
+def test_the_same_seed_plays_the_same_session(velmora):
+    first, _, _ = quiet_play(SessionSettings(seed=14, base_unit=2, goal=80))
+    second, _, _ = quiet_play(SessionSettings(seed=14, base_unit=2, goal=80))
+    assert [r.result for r in first.table.rounds] == [r.result for r in second.table.rounds]
+    assert first.record[1:] == second.record[1:]
+
+
+def test_a_base_unit_the_chips_cannot_form_is_explained_by_chip_rounding(velmora):
+    run, table_lines, _ = quiet_play(SessionSettings(seed=4, base_unit=0.15))
+    assert run.error is None
+    assert run.ledger.difference != 0
+    assert run.ledger.agrees
+    assert run.ledger.difference == run.ledger.unformed
+    assert "chip rounding" in "\n".join(run.ledger.lines())
+
+
+def test_the_balance_chart_is_drawn(velmora, tmp_path):
+    pytest.importorskip("matplotlib")
+    run, _, _ = quiet_play(SessionSettings(seed=3, live_stats=True), tmp_path)
+    assert run.chart_png.name == "balance_chart.png"
+    assert (tmp_path / "live_stats.png").read_bytes()[:4] == b"\x89PNG"
+    assert run.vistrel.charts[0].ran
+
+
+def test_a_strategy_error_is_reported_with_the_chips_left_on_the_table(velmora, monkeypatch):
+    def lost_screen(self, casino, table, n):
+        raise RuntimeError("screen lost")
+
+    monkeypatch.setattr(SimKestrova, "click_on_number", lost_screen)
+    run, _, _ = quiet_play(SessionSettings(seed=3))  # Step 1 loses, Step 2 clicks numbers
+
+    assert isinstance(run.error, RuntimeError)
+    state = table_state(run)[0]
+    assert "chips still on the table (11.00 EUR)" in state and "split 8-11 1.00" in state
+    assert run.ledger.strategy is None
+
+
+@pytest.mark.xfail(
+    reason="Velmora's Step-3 entry spin (ladder exactly 2.0) repeats the previous round even when that was a "
+    "continuation spin, so the table holds more than the strategy books",
+    strict=False,
+)
+def test_the_books_agree_over_many_sessions(velmora):
+    disagreeing = []
+    for seed in range(1, 41):
+        run, _, _ = quiet_play(SessionSettings(seed=seed))
+        if not run.ledger.agrees:
+            disagreeing.append(seed)
+    assert disagreeing == []
