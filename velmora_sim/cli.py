@@ -67,7 +67,7 @@ def build_parser() -> argparse.ArgumentParser:
     place.add_argument("--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)")
     place.add_argument("--table", default="Roulette 1", help="table name shown in the report (default: %(default)s)")
     place.add_argument("--currency", default="EUR", choices=sorted(CURRENCIES), metavar="CODE", help="account currency; sets the chips and limits (%(choices)s; default: %(default)s)")
-    place.add_argument("--seed", type=_whole, default=7, help="seed of the wheel: the same seed plays the same session (default: %(default)s)")
+    place.add_argument("--seed", type=_whole, default=3, help="seed of the wheel: the same seed plays the same session (default: %(default)s)")
     place.add_argument("--light-seconds", type=_amount, default=0, metavar="S", help="the table is not ready for the first S seconds (default: %(default)s)")
     run = parser.add_argument_group("the run")
     run.add_argument("--out", type=Path, default=Path("out/velmora-play"), metavar="FOLDER", help="where the records, the e-mail and the charts go (default: %(default)s)")

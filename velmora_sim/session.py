@@ -38,7 +38,7 @@ class SessionSettings:
     casino: str = "Simulated Casino"
     table: str = "Roulette 1"
     currency: str = "EUR"
-    seed: int | None = 7
+    seed: int | None = 3
     to_addr: str = "player@example.com"
     live_stats: bool = False
     show_chart: bool = False

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Plays one Velmora session on the simulated table, from a fresh clone.
+#
+# Creates .venv with Python 3.12 (once), installs the project with its "play"
+# extra (matplotlib, tqdm) and runs velmora-play with its defaults: base unit 1,
+# balance 500, goal 50, loss limit 200, seed 3, output in out/velmora-play.
+# Any velmora-play option can follow, e.g.  scripts/play.sh --seed 11 --live-stats
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+python_3_12() {
+    if command -v pyenv >/dev/null 2>&1; then
+        PYENV_VERSION=3.12.1 pyenv which python3.12 2>/dev/null && return
+    fi
+    command -v python3.12
+}
+
+if ! .venv/bin/python -c 'import sys; sys.exit(sys.version_info[:2] != (3, 12))' 2>/dev/null; then
+    interpreter="$(python_3_12)" || { echo "play.sh: Python 3.12 is needed and was not found" >&2; exit 1; }
+    rm -rf .venv
+    "$interpreter" -m venv .venv
+fi
+echo "play.sh: installing the project into .venv (the first build compiles the strategy module; it takes a few minutes)" >&2
+.venv/bin/python -m pip install --quiet ".[play]"
+exec .venv/bin/velmora-play "$@"
