@@ -32,6 +32,7 @@ def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes
     figure = _figure()
     axes = figure.add_subplot()
     unit = f" ({currency})" if currency else ""
+    bars = None
     if stakes:
         bars = axes.twinx()
         xs, heights = zip(*stakes)
@@ -50,7 +51,11 @@ def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes
     axes.set_ylabel(f"balance{unit}")
     axes.set_title(title)
     axes.grid(True, alpha=0.3)
-    axes.legend(loc="best", fontsize=9)
+    handles, labels = axes.get_legend_handles_labels()
+    if bars is not None:
+        extra_handles, extra_labels = bars.get_legend_handles_labels()
+        handles, labels = handles + extra_handles, labels + extra_labels
+    axes.legend(handles, labels, loc="best", fontsize=9)
     return figure
 
 

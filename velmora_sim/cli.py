@@ -54,15 +54,19 @@ def build_parser() -> argparse.ArgumentParser:
             "seconds. The strategy's [VL] lines and the table's round-by-round events are printed, then the "
             "session report, a ledger check (the strategy's balance against the table's account) and the files written."
         ),
-        epilog="Amounts are in the table's currency. Example: velmora-play --base-unit 1 --balance 500 --goal 50 --loss-limit 200 --seed 7",
+        epilog=(
+            "Amounts are in the table's currency. Example: velmora-play --base-unit 1 --balance 500 --goal 50 --loss-limit 200 --seed 3. "
+            "Exit status: 0 played (books agree), 2 bad arguments, 3 the strategy stopped with an error, "
+            "4 the strategy's balance and the table's account differ without explanation."
+        ),
     )
     money = parser.add_argument_group("the session")
-    money.add_argument("--base-unit", type=_amount, default=1, metavar="AMOUNT", help="stake on each split at Step 1 (default: %(default)s)")
+    money.add_argument("--base-unit", type=_amount, default=1, metavar="AMOUNT", help="your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 corners at base unit x ladder (default: %(default)s)")
     money.add_argument("--balance", type=_amount, default=500, metavar="AMOUNT", help="your bankroll at the start (default: %(default)s)")
-    money.add_argument("--goal", type=_amount, default=50, metavar="AMOUNT", help="stop once you are this much up (default: %(default)s)")
-    money.add_argument("--loss-limit", type=_amount, default=200, metavar="AMOUNT", help="never risk going more than this much down (default: %(default)s)")
+    money.add_argument("--goal", type=_amount, default=50, metavar="AMOUNT", help="the session stops once you are this much up (default: %(default)s)")
+    money.add_argument("--loss-limit", type=_amount, default=200, metavar="AMOUNT", help="the session stops before a bet that could take you more than this much below your starting balance (default: %(default)s)")
     money.add_argument("--wait", type=_whole, default=0, metavar="N", help="before betting, and after every reset, wait for N spins in a row outside the scheme's numbers; 0 bets at once (default: %(default)s)")
-    money.add_argument("--ladder-step", type=_amount, default=1.0, metavar="X", help="how much the Step-3 multiplier climbs after a loss and comes down after a win (default: %(default)s)")
+    money.add_argument("--ladder-step", type=_amount, default=1.0, metavar="X", help="Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes down by it after a win that leaves you below your peak (default: %(default)s)")
     place = parser.add_argument_group("the table")
     place.add_argument("--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)")
     place.add_argument("--table", default="Roulette 1", help="table name shown in the report (default: %(default)s)")
@@ -74,7 +78,7 @@ def build_parser() -> argparse.ArgumentParser:
     run.add_argument("--email", default="player@example.com", metavar="ADDRESS", help="recipient written into the session report (nothing is sent; default: %(default)s)")
     run.add_argument("--live-stats", action="store_true", help="feed the live statistics chart during the session (saved as live_stats.png)")
     run.add_argument("--show-chart", action="store_true", help="also open the live chart in a window at the end (needs a display)")
-    run.add_argument("--test-mode", action="store_true", help="type each spin's result yourself instead of spinning the wheel")
+    run.add_argument("--test-mode", action="store_true", help="you type each spin's result in the terminal instead of the wheel spinning")
     run.add_argument("--real-time", action="store_true", help="keep the real pauses and round times (a session takes as long as at a real table)")
     run.add_argument("--sessions", type=_whole, default=1, metavar="N", help="play N independent sessions (seeds SEED, SEED+1, ...) and print the statistics")
     run.add_argument("--compare-estimate", action="store_true", help="with --sessions: also show the strategy module's built-in estimate of reaching the goal")
@@ -168,10 +172,11 @@ def _play_one(settings, folder: Path) -> int:
         f"goal +{settings.goal}, loss limit -{settings.loss_limit}, wait {settings.wait}, ladder step {settings.ladder_step}, seed {settings.seed}",
         flush=True,
     )
-    try:
-        run = play(settings, folder)
-    except KeyboardInterrupt:
-        print("\ninterrupted: the session was stopped before it ended", file=sys.stderr)
+    run = play(settings, folder)
+    if isinstance(run.error, KeyboardInterrupt):
+        print("\nInterrupted: the session was stopped before it ended", file=sys.stderr)
+        for line in table_state(run):
+            print(f"  {line}", file=sys.stderr)
         return EXIT_INTERRUPTED
     if run.error is not None:
         print(f"\nThe strategy stopped with an error: {type(run.error).__name__}: {run.error}", file=sys.stderr)

@@ -196,7 +196,7 @@ def play(settings: SessionSettings, folder: Path | None, echo=print, typed_promp
                 f"velmora-sim {__version__}",
                 settings.live_stats,
             )
-        except Exception as error:  # reported with the table's state by the caller
+        except (Exception, KeyboardInterrupt) as error:  # reported with the table's state by the caller
             run.error = error
             run.error_trace = traceback.format_exc()
     spins, balances = run.spins_and_balances

@@ -80,3 +80,14 @@ def test_the_books_agree_over_many_sessions(velmora):
         if not run.ledger.agrees:
             disagreeing.append(seed)
     assert disagreeing == []
+
+
+def test_in_test_mode_the_typed_results_are_the_wheels_and_the_strategys(velmora):
+    typed = iter(["5", "8", "0", "x", "0", "17", "2", "33", "11"])
+    settings = SessionSettings(seed=3, test_mode=True)
+    with contextlib.redirect_stdout(io.StringIO()):
+        run = play(settings, None, echo=lambda line: None, typed_prompt=lambda prompt: next(typed))
+
+    assert run.error is None
+    assert [r.result for r in run.table.rounds] == [5, 8, 0, 0, 17, 2, 33, 11]
+    assert run.ledger.agrees and run.final_balance == 624.0
