@@ -8,7 +8,7 @@ another table raises, as a host would fail to find it.
 from __future__ import annotations
 
 from . import layout, plans
-from .chips import breakdown, cents, formed_amount, fmt
+from .chips import breakdown, cents, fmt
 from .records import Records, format_time
 from .table import Table
 
@@ -90,7 +90,7 @@ class SimKestrova:
         self._in(currency)
         asked = cents(stake)
         counts = breakdown(self.table.currency.chip_cents, int(asked))  # whole cents only
-        self.table.request(asked, formed_amount(counts))
+        self.table.request(asked, counts)
         return {self._chip_value(chip): count for chip, count in counts.items()}
 
     def optimize_bet_placement(self, casino, table, currency, K, T, version):  # noqa: N803 (the host's names)

@@ -101,7 +101,7 @@ class LedgerCheck:
         out = [f"  the books part at the bet of pass {d.pass_index + 1}:"]
         for record in d.rounds:
             out.append(
-                f"    table round {record.number}: held {fmt(record.staked)} on {len(record.stakes)} regions, "
+                f"    table round {record.number}: {record.actions or 'no action'}; held {fmt(record.staked)} on {len(record.stakes)} regions, "
                 f"result {record.result}, paid {fmt(record.paid)}"
             )
         out.append(

@@ -201,9 +201,19 @@ def play(settings: SessionSettings, folder: Path | None, echo=print, typed_promp
             run.error_trace = traceback.format_exc()
     spins, balances = run.spins_and_balances
     run.ledger = check(run.table, run.final_balance, spins, balances)
+    if run.ledger.strategy is not None and not run.ledger.agrees and _sub_cent_ladder(settings):
+        example = settings.base_unit * (2.0 + settings.ladder_step)
+        run.ledger.notes.append(
+            f"note: base unit x ladder is not always whole cents (e.g. {example!r}); the strategy books such Step-3 stakes "
+            f"unrounded while it places them rounded to cents ({round(example, 2)!r}), which accounts for some cents per spin"
+        )
     if folder is not None:
         run.files = _write_chart(run, folder, notes)
     return run
+
+
+def _sub_cent_ladder(settings: SessionSettings) -> bool:
+    return cents(settings.base_unit) * cents(settings.ladder_step) % 100 != 0
 
 
 def _write_chart(run: SessionRun, folder: Path, notes) -> list:

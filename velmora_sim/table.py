@@ -58,6 +58,7 @@ class RoundRecord:
     paid: int
     account: int
     drift: dict  # part -> the player's books minus the table's account, this round
+    actions: str = ""  # what the player did in the round, in order
 
 
 @dataclass
@@ -106,6 +107,8 @@ class Table:
         self._undo_actual: list[tuple[dict, int]] = []
         self._undo_believed: list[dict] = []
         self._last_question = None
+        self._actions: list[str] = []
+        self._breakdown_chips: set[int] = set()
 
     # -- time ------------------------------------------------------------
     @property
@@ -148,10 +151,14 @@ class Table:
         if chip_cents not in self.currency.chip_cents:
             raise ValueError(f"the table has no chip of {fmt(chip_cents)} {self.currency.code}")
         self.selected = chip_cents
+        if chip_cents not in self._breakdown_chips:
+            self.exact_chips()
 
-    def request(self, asked_cents: Fraction, formed_cents: int) -> None:
-        """The player asked for a chip breakdown of `asked_cents` and got chips
-        worth `formed_cents`; its next clicks carry that breakdown."""
+    def request(self, asked_cents: Fraction, counts: dict) -> None:
+        """The player asked for a chip breakdown of `asked_cents` and got `counts`
+        (chip cents -> count); its next clicks with those chips carry it."""
+        formed_cents = sum(chip * count for chip, count in counts.items())
+        self._breakdown_chips = set(counts)
         if formed_cents > 0:
             self.scale = Fraction(asked_cents) / formed_cents
         else:
@@ -163,6 +170,7 @@ class Table:
     def exact_chips(self) -> None:
         """The player's next clicks use chips it chose itself (no shortfall)."""
         self.scale = Fraction(1)
+        self._breakdown_chips = set()
 
     def place(self, region: tuple) -> bool:
         self.advance()
@@ -179,6 +187,7 @@ class Table:
         stake.held += chip
         stake.unformed += chip * (self.scale - 1)
         self.account -= chip
+        self._actions.append("chip")
         return True
 
     def double(self) -> bool:
@@ -196,6 +205,7 @@ class Table:
             stake.unformed *= 2
             stake.refused *= 2
         self.account -= cost
+        self._actions.append("double")
         return True
 
     def repeat(self) -> bool:
@@ -217,6 +227,7 @@ class Table:
             mine.unformed += stake.unformed
             mine.refused += stake.refused
         self.account -= cost
+        self._actions.append(f"repeat of {len(self.previous)} regions")
         return True
 
     def undo(self) -> bool:
@@ -236,6 +247,7 @@ class Table:
         if reason:
             self._refusal("undo", reason)
             return False
+        self._actions.append("undo")
         return True
 
     # -- results ---------------------------------------------------------
@@ -255,7 +267,8 @@ class Table:
         for part, amount in drift.items():
             self.drift[part] += amount
         stakes = {region: stake.held for region, stake in self.bets.items() if stake.held}
-        self.rounds.append(RoundRecord(self.round, result, stakes, staked, paid, self.account, drift))
+        self.rounds.append(RoundRecord(self.round, result, stakes, staked, paid, self.account, drift, _summary(self._actions)))
+        self._actions = []
         self._event(self._round_line(result, stakes, staked, paid))
         if self.bets:
             self.previous = self.bets
@@ -310,9 +323,29 @@ class Table:
         return False
 
     def _refusal(self, action: str, reason: str) -> None:
+        self._actions.append(f"refused {action.split(' on ')[0]}")
         self.refusals.append(Refusal(self.round, action, reason))
         self._event(f"refused {action}: {reason}")
 
     def _event(self, text: str) -> None:
         if self.events is not None:
             self.events(f"[table] {text}")
+
+
+def _summary(actions: list[str]) -> str:
+    """'chip', 'chip', 'double' -> '2 chips, double'."""
+    groups: list[list] = []
+    for action in actions:
+        if groups and groups[-1][0] == action:
+            groups[-1][1] += 1
+        else:
+            groups.append([action, 1])
+    parts = []
+    for action, count in groups:
+        if count == 1:
+            parts.append(action)
+        elif action == "chip":
+            parts.append(f"{count} chips")
+        else:
+            parts.append(f"{action} x{count}")
+    return ", ".join(parts)
