@@ -5,6 +5,9 @@
 # extra (matplotlib, tqdm) and runs velmora-play with its defaults: base unit 1,
 # balance 500, goal 50, loss limit 200, seed 3, output in out/velmora-play.
 # Any velmora-play option can follow, e.g.  scripts/play.sh --seed 11 --live-stats
+#
+# The install is skipped when the sources have not changed since the last one
+# (building the strategy module takes minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,11 +18,22 @@ python_3_12() {
     command -v python3.12
 }
 
+sources_stamp() {
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+        { git ls-files -s; git diff; } | sha1sum | cut -d' ' -f1
+    fi
+}
+
 if ! .venv/bin/python -c 'import sys; sys.exit(sys.version_info[:2] != (3, 12))' 2>/dev/null; then
     interpreter="$(python_3_12)" || { echo "play.sh: Python 3.12 is needed and was not found" >&2; exit 1; }
     rm -rf .venv
     "$interpreter" -m venv .venv
 fi
-echo "play.sh: installing the project into .venv (the first build compiles the strategy module; it takes a few minutes)" >&2
-.venv/bin/python -m pip install --quiet ".[play]"
+
+stamp="$(sources_stamp)"
+if [ -z "$stamp" ] || [ ! -x .venv/bin/velmora-play ] || [ "$(cat .venv/.play-installed 2>/dev/null)" != "$stamp" ]; then
+    echo "play.sh: installing the project into .venv (building the strategy module takes a few minutes)" >&2
+    .venv/bin/python -m pip install --quiet ".[play]"
+    printf '%s\n' "$stamp" > .venv/.play-installed
+fi
 exec .venv/bin/velmora-play "$@"
