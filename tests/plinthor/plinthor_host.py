@@ -148,10 +148,10 @@ def install_copy(folder: Path) -> Path:
 UNPRIVILEGED_ID = 65534  # "nobody": the system's file permissions apply to it
 
 
-def drop_privileges_prelude() -> str:
-    """Code that makes a root process an ordinary user once the modules the
-    installer needs are loaded (the interpreter's own folder may be closed
-    to that user)."""
+def drop_privileges() -> str:
+    """Code that makes a root process an ordinary user, for whom file
+    permissions apply; it runs after the modules the installer needs are
+    loaded, since the interpreter's own folder may be closed to that user."""
     if os.geteuid() != 0:
         return ""
     return (
@@ -160,14 +160,10 @@ def drop_privileges_prelude() -> str:
     )
 
 
-def run_python(code: str, folder: Path, *, unprivileged: bool = False, **popen) -> subprocess.CompletedProcess:
+def run_python(code: str, folder: Path) -> subprocess.CompletedProcess:
     """Runs `code` in a fresh interpreter with `folder` first on sys.path."""
-    script = f"import sys\nsys.path.insert(0, {str(folder)!r})\n"
-    if unprivileged:
-        script += drop_privileges_prelude()
-    script += code
-    return subprocess.run([sys.executable, "-c", script], cwd=folder, capture_output=True, text=True,
-                          timeout=60, **popen)
+    script = f"import sys\nsys.path.insert(0, {str(folder)!r})\n" + code
+    return subprocess.run([sys.executable, "-c", script], cwd=folder, capture_output=True, text=True, timeout=60)
 
 
 def print_lines(*lines: str) -> str:
