@@ -88,16 +88,18 @@ def call_in_fresh_process(folder, call, *, unprivileged=False, before=""):
     return run_python(code, folder)
 
 
-def test_a_file_the_process_may_not_write_is_refused(open_folder):
+@pytest.mark.parametrize("mode", [0o444, 0o000], ids=["read-only", "unreadable"])
+def test_a_file_the_process_may_not_use_is_reported_and_kept(open_folder, mode):
     path = open_folder / "host.txt"
     path.write_text(ORIGINAL)
     give_away(open_folder, path)
-    path.chmod(0o444)
+    path.chmod(mode)
     result = call_in_fresh_process(open_folder, f"Plinthor.add_code_after_line({str(path)!r}, 'B\\n', 'ANCHOR')\n",
                                    unprivileged=True)
     assert result.returncode == 0, result.stderr
     assert result.stdout == f"An error occurred: [Errno 13] Permission denied: '{path}'\n"
     assert path.read_text() == ORIGINAL
+    assert stat.S_IMODE(path.stat().st_mode) == mode
     assert listing(open_folder) == ["host.txt"]
 
 
