@@ -15,6 +15,7 @@ per call (the last one repeated).
 from __future__ import annotations
 
 import copy
+import datetime
 import itertools
 import types
 
@@ -28,6 +29,14 @@ DEFAULT_ANSWERS = {
     "optimize_bet_placement": "Old way",
     "format_time": "0:00:00",
 }
+
+
+class FixedClock(datetime.datetime):
+    """`datetime` as bound on the module, with a fixed local time."""
+
+    @classmethod
+    def now(cls, tz=None):
+        return cls(2026, 3, 5, 21, 30, 0)
 
 
 class FakeHost:
@@ -49,6 +58,20 @@ class FakeHost:
         feed = itertools.chain(values, itertools.repeat(values[-1]))
         self.answers[name] = lambda *args, **kwargs: next(feed)
 
+    def results(self, spins, history=(0,) * 13, latest=None):
+        """Scripts the table's results: the 13 start-up history reads (k = 13
+        down to 1), the latest-result read, then one result per spin. A
+        session that asks for more than the script holds fails loudly."""
+        feed = iter([*history, history[-1] if latest is None else latest, *spins])
+
+        def result_check(casino, table, k):
+            try:
+                return next(feed)
+            except StopIteration:
+                raise AssertionError("the session read more results than scripted") from None
+
+        self.answers["result_check"] = result_check
+
     def fail(self, name, error):
         def raise_(*args, **kwargs):
             raise error
@@ -61,6 +84,16 @@ class FakeHost:
 
     def names(self):
         return [name for name, _, _ in self.calls]
+
+    def after(self, name, nth=1):
+        """The log from the nth call of `name` on."""
+        seen = 0
+        for index, (n, _, _) in enumerate(self.calls):
+            if n == name:
+                seen += 1
+                if seen == nth:
+                    return self.calls[index:]
+        raise AssertionError(f"{name} was called fewer than {nth} times")
 
     def calls_to(self, name):
         return [args for n, args, _ in self.calls if n == name]
@@ -87,6 +120,7 @@ class FakeHost:
         monkeypatch.setattr(module, "Kestrova", self.kestrova)
         monkeypatch.setattr(module, "Vistrel", self.vistrel)
         monkeypatch.setattr(module, "time", self.time)
+        monkeypatch.setattr(module, "datetime", FixedClock)
         return self
 
 

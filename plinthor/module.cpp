@@ -1,0 +1,110 @@
+// The extension module `Plinthor`: creation and execution.
+//
+// Importing it is the whole installation; in Python terms:
+//
+//     import os
+//     import sys
+//     def add_code_after_line(file_path, code_to_add, target_line): ...
+//     def add_code_after_two_lines(file_path, code_to_add, target_line): ...
+//     def add_code_after_three_lines(file_path, code_to_add, target_line): ...
+//     code1 = ...; code2 = ...; code3 = ...; code4 = ...
+//     base_path = getattr(sys, "_MEIPASS", os.path.dirname(os.path.abspath(__file__)))
+//     file_path_html = os.path.join(base_path, "index.html")
+//     file_path_js = os.path.join(base_path, "scripts.js")
+//     # the four insertions (host_patch.cpp)
+//
+// Multi-phase initialisation, so `__file__` is already set while the module
+// executes. The module object is made once per process and serves one
+// interpreter; it is executed once, so importing it again in the same
+// process patches nothing. A failed execution (the paths could not be
+// computed; no file was touched) leaves nothing behind, so a later import
+// starts afresh.
+#include <Python.h>
+
+#include "common/boundary.hpp"
+#include "plinthor/host_patch.hpp"
+
+namespace plinthor::module {
+
+namespace {
+
+struct ModuleState {
+    int64_t owner_interpreter = -1;
+    PyObject* executed = nullptr;  // strong reference; cleared when execution fails
+};
+
+ModuleState& state() {
+    static ModuleState instance;
+    return instance;
+}
+
+// The process serves the first interpreter that creates the module.
+bool check_single_interpreter() {
+    int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (current == -1) return false;
+    if (state().owner_interpreter == -1) {
+        state().owner_interpreter = current;
+        return true;
+    }
+    if (state().owner_interpreter != current) {
+        PyErr_SetString(PyExc_ImportError,
+                        "Interpreter change detected - this module can only be loaded into one interpreter per process.");
+        return false;
+    }
+    return true;
+}
+
+PyObject* create(PyObject* spec, PyModuleDef*) {
+    if (!check_single_interpreter()) return nullptr;
+    if (PyObject* existing = state().executed) return Py_NewRef(existing);
+    PyObject* name = PyObject_GetAttrString(spec, "name");
+    if (!name) return nullptr;
+    PyObject* module = PyModule_NewObject(name);
+    Py_DECREF(name);
+    return module;
+}
+
+int exec(PyObject* module) {
+    if (PyObject* existing = state().executed) {
+        if (existing == module) return 0;
+        PyErr_SetString(PyExc_RuntimeError,
+                        "Module 'Plinthor' has already been imported. Re-initialisation is not supported.");
+        return -1;
+    }
+    // Recorded first, so that a nested execution on another object (a
+    // printed line can run arbitrary code) is refused like any later one.
+    state().executed = Py_NewRef(module);
+    PyObject* done = common::python_boundary([&] {
+        host_patch::install(pybind11::reinterpret_borrow<pybind11::module_>(module));
+        return Py_None;  // borrowed: only compared with null
+    });
+    if (!done) {
+        Py_CLEAR(state().executed);
+        return -1;
+    }
+    return 0;
+}
+
+PyModuleDef_Slot kSlots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(create)},
+    {Py_mod_exec, reinterpret_cast<void*>(exec)},
+    {0, nullptr},
+};
+
+PyModuleDef kDefinition = {
+    PyModuleDef_HEAD_INIT,
+    "Plinthor",
+    nullptr,  // no module docstring
+    0,        // no per-module state: the namespace is the state
+    nullptr,  // functions are bound by execution, after os and sys
+    kSlots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+}  // namespace plinthor::module
+
+PyMODINIT_FUNC PyInit_Plinthor() { return PyModuleDef_Init(&plinthor::module::kDefinition); }
