@@ -11,13 +11,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-python_3_12() {
-    if command -v pyenv >/dev/null 2>&1; then
-        PYENV_VERSION=3.12.1 pyenv which python3.12 2>/dev/null && return
-    fi
-    command -v python3.12
-}
-
 sources_stamp() {
     if git rev-parse --git-dir >/dev/null 2>&1; then
         { git ls-files -s; git diff; } | sha1sum | cut -d' ' -f1
@@ -25,9 +18,9 @@ sources_stamp() {
 }
 
 if ! .venv/bin/python -c 'import sys; sys.exit(sys.version_info[:2] != (3, 12))' 2>/dev/null; then
-    interpreter="$(python_3_12)" || { echo "play.sh: Python 3.12 is needed and was not found" >&2; exit 1; }
+    source scripts/python312.sh
     rm -rf .venv
-    "$interpreter" -m venv .venv
+    "$PYTHON312" -m venv .venv
 fi
 
 stamp="$(sources_stamp)"
