@@ -24,7 +24,8 @@ if ! .venv/bin/python -c 'import sys; sys.exit(sys.version_info[:2] != (3, 12))'
 fi
 
 stamp="$(sources_stamp)"
-if [ -z "$stamp" ] || [ ! -x .venv/bin/velmora-play ] || [ "$(cat .venv/.play-installed 2>/dev/null)" != "$stamp" ]; then
+if [ -z "$stamp" ] || [ "$(cat .venv/.play-installed 2>/dev/null)" != "$stamp" ] || [ ! -x .venv/bin/velmora-play ] \
+    || ! .venv/bin/python -c 'import matplotlib, tqdm' 2>/dev/null; then
     echo "play.sh: installing the project into .venv (building the strategy module takes a few minutes)" >&2
     .venv/bin/python -m pip install --quiet ".[play]"
     printf '%s\n' "$stamp" > .venv/.play-installed
