@@ -71,3 +71,15 @@ def test_many_sessions_print_outcome_shares_with_intervals(velmora, tmp_path, ca
     assert sum(int(row[-5]) for row in shares) == 12
     assert "Realised house edge" in out
     assert (tmp_path / "many_sessions.csv").read_text().count("\n") == 13
+
+
+def test_compare_estimate_shows_both_figures_and_says_they_model_different_bets(velmora, tmp_path, capsys, monkeypatch):
+    asked = []
+    monkeypatch.setattr(velmora, "Velmora_Percentage", lambda *args: asked.append(args) or 41.3)
+    argv = ["--sessions", "5", "--compare-estimate", "--base-unit", "2", "--balance", "800", "--goal", "60", "--loss-limit", "300"]
+    assert run_cli(argv + ["--out", str(tmp_path)]) == 0
+    out = capsys.readouterr().out
+    assert asked == [(2, 800, 60, 300)]
+    assert "built-in estimate (Velmora_Percentage):     41.3%" in out
+    assert "simulated table, the real Velmora scheme:" in out
+    assert "models a different, simpler betting pattern" in out
