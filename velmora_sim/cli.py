@@ -57,7 +57,7 @@ def build_parser() -> argparse.ArgumentParser:
         epilog=(
             "Amounts are in the table's currency. Example: velmora-play --base-unit 1 --balance 500 --goal 50 --loss-limit 200 --seed 3. "
             "Exit status: 0 played (books agree), 2 bad arguments, 3 the strategy stopped with an error, "
-            "4 the strategy's balance and the table's account differ without explanation."
+            "4 the strategy's balance and the table's account differ without explanation (in any session)."
         ),
     )
     money = parser.add_argument_group("the session")
@@ -222,7 +222,9 @@ def _play_many(settings, count: int, compare: bool, folder: Path) -> int:
     print("\nFiles written:")
     for path in written:
         print(f"  {path}")
-    return 0
+    if any(s.error for s in summaries):
+        return EXIT_STRATEGY_ERROR
+    return 0 if all(s.ledger_agrees for s in summaries) else EXIT_LEDGER_MISMATCH
 
 
 def main(argv=None) -> int:

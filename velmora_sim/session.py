@@ -164,7 +164,8 @@ def build(settings: SessionSettings, folder: Path | None, echo=print, typed=None
         events=echo,
     )
     records = Records(folder, keep_mail_files=folder is not None)
-    vistrel = SimVistrel(folder, show=settings.show_chart, notes=echo or (lambda text: None))
+    guides = {"goal": round(settings.goal, 2), "max_loss": round(settings.loss_limit, 2), "currency": settings.currency}
+    vistrel = SimVistrel(folder, show=settings.show_chart, notes=echo or (lambda text: None), guides=guides)
     return SessionRun(settings, table, records, vistrel, clock)
 
 

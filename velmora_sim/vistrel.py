@@ -14,7 +14,7 @@ from . import chart
 
 
 class LiveChart:
-    def __init__(self, folder: Path | None, show: bool, title, label, icon, initial_balance, notes):
+    def __init__(self, folder: Path | None, show: bool, title, label, icon, initial_balance, notes, guides=None):
         self.folder = folder
         self.show = show
         self.title = title
@@ -22,6 +22,7 @@ class LiveChart:
         self.icon = icon
         self.initial_balance = initial_balance
         self.notes = notes
+        self.guides = guides or {}  # goal and loss limit lines, when the runner knows them
         self.xs: list = []
         self.ys: list = []
         self.stakes: dict = {}
@@ -54,19 +55,21 @@ class LiveChart:
             initial=self.initial_balance,
             stakes=sorted(self.stakes.items()),
             title=f"{self.title}: {self.label}",
+            **self.guides,
         )
         if self.show and not chart.show_window(self.png, str(self.title)):
             self.notes("[chart] no display: the live chart is saved, not shown")
 
 
 class SimVistrel:
-    def __init__(self, folder: Path | None = None, show: bool = False, notes=print):
+    def __init__(self, folder: Path | None = None, show: bool = False, notes=print, guides=None):
         self.folder = folder
         self.show = show
         self.notes = notes
+        self.guides = guides
         self.charts: list[LiveChart] = []
 
     def VistrelPlot(self, title, label, icon, initial_balance) -> LiveChart:  # noqa: N802 (the host's name)
-        plot = LiveChart(self.folder, self.show, title, label, icon, initial_balance, self.notes)
+        plot = LiveChart(self.folder, self.show, title, label, icon, initial_balance, self.notes, self.guides)
         self.charts.append(plot)
         return plot
