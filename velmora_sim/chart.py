@@ -75,7 +75,7 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, curre
     left.axvline(initial, color="#777777", linestyle="--", label=f"start {initial:.2f}")
     left.axvline(initial + goal, color="#2e8b57", linestyle=":", linewidth=1.5, label=f"goal {initial + goal:.2f}")
     left.axvline(initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}")
-    left.set_xlabel(f"final balance ({currency})")
+    left.set_xlabel(f"final balance reported by the strategy ({currency})")
     left.set_ylabel("sessions")
     left.set_title("Final balance")
     left.legend(fontsize=8)
