@@ -17,7 +17,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from . import __version__, chart
-from .chips import CURRENCIES, cents
+from .chips import CURRENCIES, cents, fmt
 from .clock import RealClock, VirtualClock
 from .kestrova import SimKestrova, describe_chips_on_table
 from .ledger import LedgerCheck, check
@@ -245,8 +245,5 @@ def _write_chart(run: SessionRun, folder: Path, notes) -> list:
 def table_state(run: SessionRun) -> list[str]:
     """What the table looked like when the session stopped."""
     table = run.table
-    lines = [
-        f"table round {table.round} ({'betting open' if table.betting_open() else 'betting closed'}), "
-        f"account {table.account / 100:.2f} {table.currency.code}, {describe_chips_on_table(table)}"
-    ]
-    return lines
+    phase = "betting open" if table.clock.time() < table.close_at else "betting closed"  # as it stopped: no round played on
+    return [f"table round {table.round} ({phase}), account {fmt(table.account)} {table.currency.code}, {describe_chips_on_table(table)}"]
