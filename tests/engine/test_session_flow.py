@@ -167,7 +167,8 @@ def test_ladder_climbs_on_step3_losses_with_exact_log_lines(velmora, host, capsy
         "[VL] Step3 loss: ladder 3.0 \u2192 4.0 (+1.0)",
     ]
     # staked 11, 27, 62, 93; the next bet of 124 would cross the loss limit
-    assert host.calls_to("save_balance")[1] == ([1000, 989, 962, 900.0, 807.0, 807.0],)
+    # one point per placed bet (balance before its stake) and the final one
+    assert host.calls_to("save_balance") == [([0, 1, 2, 3, 4],), ([1000, 989, 962, 900.0, 807.0],)]
     assert record(host)[6:8] == [807.0, "Table Limit"]
 
 
