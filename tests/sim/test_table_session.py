@@ -23,9 +23,11 @@ def test_a_seeded_session_plays_to_its_end_and_the_books_agree(velmora, tmp_path
     assert run.outcome == "Won"
     assert run.ledger.agrees and run.ledger.difference == 0
     assert run.final_balance * 100 == run.table.account
-    # every result the strategy read is one the table settled, in order
+    # one result read per round: from the round its loop began in, every round the table played was read once
     spins, balances = run.spins_and_balances
-    assert spins[-1] == run.spins_read > 0 and balances[0] == 500.0
+    first_pass = next(query.round for query in run.table.queries if not query.after_close)
+    assert spins[-1] == len([r for r in run.table.rounds if r.number >= first_pass]) > 5
+    assert balances[0] == 500.0
     assert "[VL] Enter Step 3: ladder = 2.0" in printed
     assert sum(1 for line in table_lines if line.startswith("[table] round")) == len(run.table.rounds)
     assert {path.name for path in run.files} >= {"sessions.csv", "balance_lists.json", "report-001.eml"}
