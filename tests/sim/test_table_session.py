@@ -93,3 +93,13 @@ def test_in_test_mode_the_typed_results_are_the_wheels_and_the_strategys(velmora
     assert run.error is None
     assert [r.result for r in run.table.rounds] == [5, 8, 0, 0, 17, 2, 33, 11]
     assert run.ledger.agrees and run.final_balance == 624.0
+
+
+def test_a_session_leaves_the_host_modules_and_the_strategy_as_it_found_them(velmora):
+    import sys
+
+    host_modules = (sys.modules["Kestrova"], sys.modules["Vistrel"])
+    bound_before = (velmora.Kestrova, velmora.Vistrel, velmora.time, velmora.test)
+    quiet_play(SessionSettings(seed=3))
+    assert (sys.modules["Kestrova"], sys.modules["Vistrel"]) == host_modules
+    assert (velmora.Kestrova, velmora.Vistrel, velmora.time, velmora.test) == bound_before
