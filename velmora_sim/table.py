@@ -267,9 +267,10 @@ class Table:
         for part, amount in drift.items():
             self.drift[part] += amount
         stakes = {region: stake.held for region, stake in self.bets.items() if stake.held}
-        self.rounds.append(RoundRecord(self.round, result, stakes, staked, paid, self.account, drift, _summary(self._actions)))
+        actions = _summary(self._actions)
+        self.rounds.append(RoundRecord(self.round, result, stakes, staked, paid, self.account, drift, actions))
         self._actions = []
-        self._event(self._round_line(result, stakes, staked, paid))
+        self._event(self._round_line(result, stakes, staked, paid, actions))
         if self.bets:
             self.previous = self.bets
         self.bets = {}
@@ -278,10 +279,11 @@ class Table:
         self.round += 1
         self.open_at = self.result_at
 
-    def _round_line(self, result, stakes, staked, paid) -> str:
+    def _round_line(self, result, stakes, staked, paid, actions) -> str:
         head = f"round {self.round}: {result} {layout.colour(result)}"
         if not stakes:
-            return f"{head} | no chips on the table | account {fmt(self.account)}"
+            done = f" ({actions})" if actions else ""
+            return f"{head} | no chips at the spin{done} | account {fmt(self.account)}"
         return f"{head} | staked {fmt(staked)} on {len(stakes)} regions | paid {fmt(paid)} | account {fmt(self.account)}"
 
     def total_drift(self) -> Fraction:
