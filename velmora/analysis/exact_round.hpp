@@ -23,8 +23,10 @@ inline bool round2_fast(double x, double& out) {
     const double nearest = (y + kShifter) - kShifter;
     // Exact: y and its nearest integer are within a factor 2 (or the integer is 0).
     const double distance = std::fabs(y - nearest);
-    // The product's rounding error is at most |y| * 2^-53; keep an 8-fold margin.
-    // Fails for NaN, infinities and |y| >= 2^49, which take the exact path.
+    // The product's rounding error is at most half an ulp of y, and a y that
+    // is not itself a half-way point is at least an ulp away from one; the
+    // test keeps a margin of several ulps (|y| * 2^-50) on top of that. It
+    // fails for NaN, infinities and |y| >= 2^49, which take the exact path.
     if (!(0.5 - distance > std::fabs(y) * 0x1p-50)) return false;
     out = std::copysign(nearest / 100.0, x);  // round(-0.001, 2) is -0.0
     return true;

@@ -22,17 +22,19 @@ void read_state(py::handle instance, RouletteDraws& draws) {
     py::object state = base_method(instance, "getstate")(instance);
     if (!PyTuple_CheckExact(state.ptr()) || PyTuple_GET_SIZE(state.ptr()) != mt::kWords + 1) bad_state();
     std::uint32_t words[mt::kWords];
+    unsigned long next_word = 0;
     for (int k = 0; k <= mt::kWords; ++k) {
         unsigned long value = PyLong_AsUnsignedLong(PyTuple_GET_ITEM(state.ptr(), k));
         if (value == static_cast<unsigned long>(-1) && PyErr_Occurred()) throw py::error_already_set();
         if (k < mt::kWords) {
             if (value > 0xffffffffUL) bad_state();
             words[k] = static_cast<std::uint32_t>(value);
-        } else if (value > static_cast<unsigned long>(mt::kWords)) {
-            bad_state();
+        } else {
+            if (value > static_cast<unsigned long>(mt::kWords)) bad_state();
+            next_word = value;
         }
     }
-    draws.load(words, static_cast<int>(PyLong_AsLong(PyTuple_GET_ITEM(state.ptr(), mt::kWords))));
+    draws.load(words, static_cast<int>(next_word));
 }
 
 void write_state(py::handle instance, const RouletteDraws& draws) {
@@ -54,8 +56,9 @@ void write_state(py::handle instance, const RouletteDraws& draws) {
 SharedGenerator::SharedGenerator(int direct_draws) : direct_left_(direct_draws) {}
 
 SharedGenerator::~SharedGenerator() {
-    // Unwinding (an error or an interrupt): the error travels in the C++
-    // exception, so the interpreter is free to take the state back.
+    // Reached early only by unwinding (an error, an interrupt). The Python
+    // error then travels inside the C++ exception and is not pending, so the
+    // state can still be written back through the interpreter.
     try {
         write_back();
     } catch (py::error_already_set& error) {
