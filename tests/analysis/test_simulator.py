@@ -10,6 +10,10 @@ from analysis_rendering import ScriptedRandom, seeded, simulator
 
 SESSIONS = 40  # per seed: enough to run through many losing streaks
 
+
+class Money(float):
+    """A float subclass: its arithmetic is Python's business."""
+
 ARGUMENTS = [
     pytest.param((1, 100, 20, 50), id="ints"),
     pytest.param((0.1, 1000, 100, 500), id="float-unit"),
@@ -25,6 +29,10 @@ ARGUMENTS = [
     pytest.param((1, 100, 20, -math.inf), id="minus-infinite-loss"),
     pytest.param((2**60, 2**64, 2**62, 2**63), id="ints-beyond-doubles"),
     pytest.param((1, 2**52, 20, 50), id="balance-near-2**53"),
+    # Ints this large leave only eight exact Fibonacci positions: a longer
+    # losing run carries the session over to Python objects mid-way.
+    pytest.param((2**40, 2**49, 2**45, 2**49), id="long-streak-leaves-the-exact-range"),
+    pytest.param((Money(0.5), 100, 20, 50), id="float-subclass"),
     pytest.param((1e-3, 1, 0.2, 1), id="long-losing-streaks"),
 ]
 
