@@ -21,7 +21,7 @@ struct Tally {
 // The module's own simulator, run directly: while no Python code runs in
 // between (same epoch), nothing can rebind `Velmora_Simulator`, so one
 // lookup serves every session of the stretch.
-void run_own_sessions(const SessionPlan& plan, SharedGenerator& generator, Tally& tally) {
+void run_own_sessions(SessionPlan& plan, SharedGenerator& generator, Tally& tally) {
     const unsigned epoch = generator.epoch();
     do {
         SessionOutcome outcome = plan.play(generator);

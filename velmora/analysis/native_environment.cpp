@@ -8,10 +8,28 @@ namespace velmora::analysis {
 
 namespace {
 
+// The attribute names looked at, interned once (interned strings are
+// immortal: nothing to release).
+struct Names {
+    PyObject* randint = PyUnicode_InternFromString("randint");
+    PyObject* randrange = PyUnicode_InternFromString("randrange");
+    PyObject* randbelow = PyUnicode_InternFromString("_randbelow");
+    PyObject* getrandbits = PyUnicode_InternFromString("getrandbits");
+    PyObject* module = PyUnicode_InternFromString("__module__");
+    bool complete() const { return randint && randrange && randbelow && getrandbits && module; }
+};
+
+const Names& names() {
+    static const Names interned;
+    if (!interned.complete()) throw py::error_already_set();
+    return interned;
+}
+
 // Borrowed value of `dict[name]`, null when missing.
-PyObject* entry(PyObject* dict, const char* name) {
+PyObject* entry(PyObject* dict, PyObject* name) {
     if (!dict || !PyDict_Check(dict)) return nullptr;
-    PyObject* value = PyDict_GetItemString(dict, name);
+    PyObject* value = PyDict_GetItemWithError(dict, name);
+    if (!value && PyErr_Occurred()) throw py::error_already_set();
     return value;
 }
 
@@ -33,11 +51,12 @@ bool is_standard_class(PyTypeObject* type) {
     if (std::strcmp(type->tp_name, "Random") != 0) return false;
     if (!type->tp_base || std::strcmp(type->tp_base->tp_name, "_random.Random") != 0) return false;
     PyObject* dict = type->tp_dict;
-    return text_equals(entry(dict, "__module__"), "random") &&
-           is_random_function(entry(dict, "randint"), "Random.randint") &&
-           is_random_function(entry(dict, "randrange"), "Random.randrange") &&
-           is_random_function(entry(dict, "_randbelow"), "Random._randbelow_with_getrandbits") &&
-           entry(dict, "getrandbits") == nullptr;
+    const Names& n = names();
+    return text_equals(entry(dict, n.module), "random") &&
+           is_random_function(entry(dict, n.randint), "Random.randint") &&
+           is_random_function(entry(dict, n.randrange), "Random.randrange") &&
+           is_random_function(entry(dict, n.randbelow), "Random._randbelow_with_getrandbits") &&
+           entry(dict, n.getrandbits) == nullptr;
 }
 
 // The instance's own attributes do not shadow the methods a draw calls.
@@ -47,10 +66,10 @@ bool has_no_method_overrides(PyObject* instance) {
         PyErr_Clear();
         return false;
     }
-    bool clean = true;
-    for (const char* name : {"randint", "randrange", "_randbelow", "getrandbits"}) clean &= entry(dict, name) == nullptr;
-    Py_DECREF(dict);
-    return clean;
+    const Names& n = names();
+    py::object owned = py::reinterpret_steal<py::object>(dict);
+    return !entry(dict, n.randint) && !entry(dict, n.randrange) && !entry(dict, n.randbelow) &&
+           !entry(dict, n.getrandbits);
 }
 
 }  // namespace
@@ -58,12 +77,12 @@ bool has_no_method_overrides(PyObject* instance) {
 py::object standard_generator() {
     py::object random = ns::global("random");
     if (!PyModule_CheckExact(random.ptr())) return py::object();
-    PyObject* randint = entry(PyModule_GetDict(random.ptr()), "randint");
+    PyObject* randint = entry(PyModule_GetDict(random.ptr()), names().randint);
     if (!randint || !PyMethod_Check(randint)) return py::object();
     PyObject* instance = PyMethod_GET_SELF(randint);
     PyTypeObject* type = Py_TYPE(instance);
     if (!is_standard_class(type)) return py::object();
-    if (PyMethod_GET_FUNCTION(randint) != entry(type->tp_dict, "randint")) return py::object();
+    if (PyMethod_GET_FUNCTION(randint) != entry(type->tp_dict, names().randint)) return py::object();
     if (!has_no_method_overrides(instance)) return py::object();
     return py::reinterpret_borrow<py::object>(instance);
 }

@@ -53,7 +53,7 @@ SessionOutcome play_objects(const SessionArgs& args, ObjectSession session);
 class SessionPlan {
 public:
     explicit SessionPlan(const SessionArgs& args);
-    SessionOutcome play(SharedGenerator& generator) const;
+    SessionOutcome play(SharedGenerator& generator);
 
 private:
     SessionArgs args_;

@@ -38,7 +38,7 @@ SessionOutcome outcome(const SessionTables& t, double balance) {
 }
 
 // Runs spins until the session ends or must go on with Python objects.
-SpinStop run_native(const SessionTables& t, NativeSession& session, SharedGenerator& generator) {
+SpinStop run_native(SessionTables& t, NativeSession& session, SharedGenerator& generator) {
     for (;;) {
         SpinStop stop;
         if (generator.direct_left() > 0) {
@@ -48,6 +48,7 @@ SpinStop run_native(const SessionTables& t, NativeSession& session, SharedGenera
             MirroredDraws draws{generator.mirror()};
             stop = run_spins(t, session, draws);
         }
+        if (stop == SpinStop::leave_native && session.position == t.size && t.grow()) continue;
         if (stop != SpinStop::draws_stopped) return stop;
         if (PyErr_Occurred()) throw py::error_already_set();  // the state is written back on unwinding
     }
@@ -57,15 +58,15 @@ SpinStop run_native(const SessionTables& t, NativeSession& session, SharedGenera
 
 SessionPlan::SessionPlan(const SessionArgs& args)
     : args_(args),
-      tables_(session_tables(args.base_unit.ptr(), args.initial_balance.ptr(), args.goal.ptr(),
-                             args.max_loss.ptr())) {}
+      tables_(SessionTables::make(args.base_unit.ptr(), args.initial_balance.ptr(), args.goal.ptr(),
+                                  args.max_loss.ptr())) {}
 
-SessionOutcome SessionPlan::play(SharedGenerator& generator) const {
+SessionOutcome SessionPlan::play(SharedGenerator& generator) {
     if (!tables_) {
         generator.hand_back();
         return play_objects(args_, from_start(args_));
     }
-    const SessionTables& t = *tables_;
+    SessionTables& t = *tables_;
     NativeSession session{t.initial, 0, false};
     if (!(session.balance >= t.threshold[0] && session.balance < t.target)) return outcome(t, session.balance);
     if (t.zero_stake) return SessionOutcome::endless;

@@ -2,11 +2,14 @@
 
 #include <limits>
 
-#include "velmora/analysis/exact_numbers.hpp"
-
 namespace velmora::analysis {
 
 namespace {
+
+// Positions computed at first and per growth: a session rarely loses more
+// than a few times in a row, and a single session should cost little.
+constexpr int kFirstPositions = 8;
+constexpr int kMorePositions = 16;
 
 // An int balance is held within +-2^51: with every int amount below 2^50 it
 // then never leaves the exact doubles, whatever a spin adds or takes.
@@ -43,8 +46,8 @@ unsigned long long fibonacci(int position) {
     return current;
 }
 
-std::optional<SessionTables> session_tables(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
-                                            PyObject* max_loss) {
+std::optional<SessionTables> SessionTables::make(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
+                                                 PyObject* max_loss) {
     auto unit = exact_number(base_unit);
     auto initial = exact_number(initial_balance);
     auto gain = exact_number(goal);
@@ -55,36 +58,40 @@ std::optional<SessionTables> session_tables(PyObject* base_unit, PyObject* initi
     auto thirteen_units = multiply(exact_int(13), *unit);
     if (!floor || !target || !thirteen_units) return std::nullopt;
 
-    SessionTables t;
+    SessionTables t(*unit, *floor, *thirteen_units);
     t.initial = initial->value;
     t.target = target->value;
     t.balance_is_int = initial->is_int && unit->is_int;
     t.zero_stake = unit->value == 0;
-    unsigned long long previous = 1, current = 1;  // fib[i - 1], fib[i]
-    for (int i = 0; i < SessionTables::kCapacity; ++i) {
-        if (i >= 2) {
-            unsigned long long next = previous + current;
-            previous = current;
-            current = next;
-        }
-        auto amounts = amounts_at(*unit, *floor, *thirteen_units, static_cast<double>(current));
-        if (!amounts) break;
-        t.threshold[i] = amounts->threshold.value;
-        t.stake[i] = amounts->stake.value;
-        t.payout[i] = amounts->payout.value;
-        t.size = i + 1;
-    }
-    if (t.size == 0) return std::nullopt;
-
-    for (int i = 0; i < t.size; ++i) {
-        double threshold = t.threshold[i];
-        // Comparisons keep a NaN a NaN (no loop), as Python's do.
-        if (t.balance_is_int && threshold < -kIntBalanceBound) threshold = -kIntBalanceBound;
-        t.loop_threshold[i] = threshold;
-    }
-    t.loop_threshold[t.size] = std::numeric_limits<double>::infinity();
+    // Comparisons keep a NaN a NaN (no loop), as Python's do.
     t.loop_target = t.balance_is_int && t.target > kIntBalanceBound ? kIntBalanceBound : t.target;
+    t.loop_threshold[0] = std::numeric_limits<double>::infinity();
+    if (!t.grow()) return std::nullopt;
     return t;
+}
+
+bool SessionTables::grow() {
+    const int old_size = size;
+    const int wanted = old_size == 0 ? kFirstPositions : old_size + kMorePositions;
+    while (!exhausted_ && size < wanted && size < kCapacity) {
+        auto amounts = amounts_at(unit_, floor_, thirteen_units_, static_cast<double>(fib_next_));
+        if (!amounts) {
+            exhausted_ = true;
+            break;
+        }
+        const unsigned long long following = fib_next_ + fib_after_;
+        fib_next_ = fib_after_;
+        fib_after_ = following;
+        threshold[size] = amounts->threshold.value;
+        stake[size] = amounts->stake.value;
+        payout[size] = amounts->payout.value;
+        double bound = threshold[size];
+        if (balance_is_int && bound < -kIntBalanceBound) bound = -kIntBalanceBound;
+        loop_threshold[size] = bound;
+        ++size;
+    }
+    loop_threshold[size] = std::numeric_limits<double>::infinity();
+    return size > old_size;
 }
 
 }  // namespace velmora::analysis

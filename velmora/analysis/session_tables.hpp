@@ -10,9 +10,9 @@
 //     payout[i]    = round((36 * fib[i]) * base_unit, 2)
 //
 // The tables exist only when the arguments are ints and floats whose Python
-// arithmetic is provably the double arithmetic below; they cover the
-// positions where that stays true (a longer losing run continues with
-// Python objects).
+// arithmetic is provably the double arithmetic below. They start with the
+// first positions and grow when a losing run reaches their end, as far as
+// that stays true (a longer losing run continues with Python objects).
 #pragma once
 
 #include <Python.h>
@@ -20,10 +20,20 @@
 #include <array>
 #include <optional>
 
+#include "velmora/analysis/exact_numbers.hpp"
+
 namespace velmora::analysis {
 
-struct SessionTables {
+class SessionTables {
+public:
     static constexpr int kCapacity = 80;
+
+    // Nothing when an argument is not an exact int or float in range.
+    static std::optional<SessionTables> make(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
+                                             PyObject* max_loss);
+
+    // Adds the next positions; false when no further position is exact.
+    bool grow();
 
     int size = 0;  // positions 0 .. size-1; position `size` ends the native loop
     // Python's values.
@@ -39,13 +49,17 @@ struct SessionTables {
 
     bool balance_is_int = false;  // an int balance stays an int (int unit)
     bool zero_stake = false;      // a zero unit: the balance can never move
+
+private:
+    SessionTables(ExactNumber unit, ExactNumber floor, ExactNumber thirteen_units)
+        : unit_(unit), floor_(floor), thirteen_units_(thirteen_units) {}
+
+    ExactNumber unit_, floor_, thirteen_units_;
+    unsigned long long fib_next_ = 1, fib_after_ = 1;  // fib[size], fib[size + 1]
+    bool exhausted_ = false;
 };
 
-// Nothing when an argument is not an exact int or float in range.
-std::optional<SessionTables> session_tables(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
-                                            PyObject* max_loss);
-
-// fib[i] of the model's sequence 1, 1, 2, 3, 5, ... (i < kCapacity + 1).
+// fib[i] of the model's sequence 1, 1, 2, 3, 5, ... (i <= kCapacity).
 unsigned long long fibonacci(int position);
 
 }  // namespace velmora::analysis
