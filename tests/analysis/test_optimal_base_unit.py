@@ -98,28 +98,7 @@ def test_the_chip_is_returned_as_the_host_gave_it(velmora, host, monkeypatch):
     host.answer("get_base_units", chips)
     monkeypatch.setattr(velmora, "Velmora_Percentage", Estimates({True: 1.0, 3: 9.0, 2.0: 4.0}))
     best, percent = call(velmora, 100, 20, 50)
-    assert best is chips[1]
-
-
-def test_chips_from_a_generator_are_iterated_lazily(velmora, host):
-    def chips():
-        yield 1
-        random.random()  # runs between two estimates
-        yield 2
-
-    host.answer("get_base_units", lambda *args: GetItemGenerator(chips()))
-    random.seed(6)
-    ours = call(velmora, 100, 20, 50)
-    ours_state = random.getstate()
-
-    def expected_chips():
-        yield 1
-        random.random()
-        yield 2
-
-    random.seed(6)
-    expected = optimal_base_unit(GetItemGenerator(expected_chips()), 100, 20, 50)
-    assert (ours, ours_state) == (expected, random.getstate())
+    assert best is chips[1] and percent == 9.0
 
 
 class GetItemGenerator:
@@ -136,6 +115,18 @@ class GetItemGenerator:
 
     def __getitem__(self, index):
         return self.seen[index]
+
+
+def chips_drawing_in_between():
+    yield 1
+    random.random()  # Python code using the generator between two estimates
+    yield 2
+
+
+def test_chips_from_a_generator_are_iterated_lazily(velmora, host):
+    host.answer("get_base_units", lambda *args: GetItemGenerator(chips_drawing_in_between()))
+    expected = seeded(6, optimal_base_unit, GetItemGenerator(chips_drawing_in_between()), 100, 20, 50)
+    assert seeded(6, call, velmora, 100, 20, 50) == expected
 
 
 def zero_scores_zero(base_unit, initial_balance, goal, max_loss):
