@@ -4,6 +4,7 @@ import datetime
 import json
 import os
 import random
+import subprocess
 import sys
 import time
 import tkinter
@@ -21,10 +22,18 @@ FUNCTIONS = [
 ]
 
 
-def test_namespace_is_bound_in_order(velmora):
-    names = [name for name in vars(velmora) if not name.startswith("__")]
-    assert names == ["Kestrova", "time", "random", "Vistrel", "os", "tk", "json", "datetime", "simpledialog", "test",
-                     *FUNCTIONS]
+def test_namespace_is_bound_in_order():
+    # a fresh process: tests elsewhere rebind names, which may move them
+    code = (
+        "import sys, types\n"
+        "for name in ('Kestrova', 'Vistrel'): sys.modules[name] = types.ModuleType(name)\n"
+        "import Velmora\n"
+        "print(' '.join(vars(Velmora)))"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
+    assert out == ["__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__",
+                   "Kestrova", "time", "random", "Vistrel", "os", "tk", "json", "datetime", "simpledialog", "test",
+                   *FUNCTIONS]
 
 
 def test_bound_services_are_the_standard_ones(velmora):
