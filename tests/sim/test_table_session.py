@@ -70,11 +70,6 @@ def test_a_strategy_error_is_reported_with_the_chips_left_on_the_table(velmora, 
     assert run.ledger.strategy is None
 
 
-@pytest.mark.xfail(
-    reason="Velmora's Step-3 entry spin (ladder exactly 2.0) repeats the previous round even when that was a "
-    "continuation spin, so the table holds more than the strategy books",
-    strict=False,
-)
 def test_the_books_agree_over_many_sessions(velmora):
     disagreeing = []
     for seed in range(1, 41):
