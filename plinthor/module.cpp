@@ -22,64 +22,29 @@
 #include <Python.h>
 
 #include "common/boundary.hpp"
+#include "common/module_lifecycle.hpp"
 #include "plinthor/host_patch.hpp"
 
 namespace plinthor::module {
 
 namespace {
 
-struct ModuleState {
-    int64_t owner_interpreter = -1;
-    PyObject* executed = nullptr;  // strong reference; cleared when execution fails
-};
+common::ModuleLifecycle lifecycle("Plinthor");
 
-ModuleState& state() {
-    static ModuleState instance;
-    return instance;
-}
-
-// The process serves the first interpreter that creates the module.
-bool check_single_interpreter() {
-    int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
-    if (current == -1) return false;
-    if (state().owner_interpreter == -1) {
-        state().owner_interpreter = current;
-        return true;
-    }
-    if (state().owner_interpreter != current) {
-        PyErr_SetString(PyExc_ImportError,
-                        "Interpreter change detected - this module can only be loaded into one interpreter per process.");
-        return false;
-    }
-    return true;
-}
-
-PyObject* create(PyObject* spec, PyModuleDef*) {
-    if (!check_single_interpreter()) return nullptr;
-    if (PyObject* existing = state().executed) return Py_NewRef(existing);
-    PyObject* name = PyObject_GetAttrString(spec, "name");
-    if (!name) return nullptr;
-    PyObject* module = PyModule_NewObject(name);
-    Py_DECREF(name);
-    return module;
-}
+PyObject* create(PyObject* spec, PyModuleDef*) { return lifecycle.create(spec); }
 
 int exec(PyObject* module) {
-    if (PyObject* existing = state().executed) {
-        if (existing == module) return 0;
-        PyErr_SetString(PyExc_RuntimeError,
-                        "Module 'Plinthor' has already been imported. Re-initialisation is not supported.");
-        return -1;
+    switch (lifecycle.begin_execution(module)) {
+        case common::ModuleLifecycle::Start::done: return 0;
+        case common::ModuleLifecycle::Start::refused: return -1;
+        case common::ModuleLifecycle::Start::run: break;
     }
-    // Recorded first, so that a nested execution on another object (a
-    // printed line can run arbitrary code) is refused like any later one.
-    state().executed = Py_NewRef(module);
     PyObject* done = common::python_boundary([&] {
         host_patch::install(pybind11::reinterpret_borrow<pybind11::module_>(module));
         return Py_None;  // borrowed: only compared with null
     });
     if (!done) {
-        Py_CLEAR(state().executed);
+        lifecycle.execution_failed();
         return -1;
     }
     return 0;

@@ -25,6 +25,7 @@
 // cannot be imported) leaves nothing behind, so a later import starts afresh.
 #include <Python.h>
 
+#include "common/module_lifecycle.hpp"
 #include "velmora/module/functions.hpp"
 #include "velmora/module/namespace.hpp"
 
@@ -32,36 +33,9 @@ namespace velmora::module {
 
 namespace {
 
-int64_t& owner_interpreter() {
-    static int64_t id = -1;
-    return id;
-}
+common::ModuleLifecycle lifecycle("Velmora");
 
-// The process serves the first interpreter that creates the module.
-bool check_single_interpreter() {
-    int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
-    if (current == -1) return false;
-    if (owner_interpreter() == -1) {
-        owner_interpreter() = current;
-        return true;
-    }
-    if (owner_interpreter() != current) {
-        PyErr_SetString(PyExc_ImportError,
-                        "Interpreter change detected - this module can only be loaded into one interpreter per process.");
-        return false;
-    }
-    return true;
-}
-
-PyObject* create(PyObject* spec, PyModuleDef*) {
-    if (!check_single_interpreter()) return nullptr;
-    if (PyObject* existing = ns::module_object()) return Py_NewRef(existing);
-    PyObject* name = PyObject_GetAttrString(spec, "name");
-    if (!name) return nullptr;
-    PyObject* module = PyModule_NewObject(name);
-    Py_DECREF(name);
-    return module;
-}
+PyObject* create(PyObject* spec, PyModuleDef*) { return lifecycle.create(spec); }
 
 // Binds `value` (a new reference, or null after a failure) under `name`.
 int add_owned(PyObject* module, const char* name, PyObject* value) {
@@ -92,21 +66,19 @@ int bind_namespace(PyObject* module) {
 }
 
 int exec(PyObject* module) {
-    if (PyObject* existing = ns::module_object()) {
-        if (existing == module) return 0;
-        PyErr_SetString(PyExc_RuntimeError,
-                        "Module 'Velmora' has already been imported. Re-initialisation is not supported.");
-        return -1;
+    switch (lifecycle.begin_execution(module)) {
+        case common::ModuleLifecycle::Start::done: return 0;
+        case common::ModuleLifecycle::Start::refused: return -1;
+        case common::ModuleLifecycle::Start::run: break;
     }
     try {
         ns::attach(module);
     } catch (pybind11::error_already_set& error) {
         error.restore();
-        ns::detach();
-        return -1;
     }
-    if (bind_namespace(module) < 0) {
+    if (PyErr_Occurred() || bind_namespace(module) < 0) {
         ns::detach();
+        lifecycle.execution_failed();
         return -1;
     }
     return 0;

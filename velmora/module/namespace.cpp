@@ -29,8 +29,6 @@ void attach(PyObject* module) {
 
 void detach() { Py_CLEAR(state().module); }
 
-PyObject* module_object() { return state().module; }
-
 py::object builtin(const char* name) {
     PyObject* builtins = state().builtins;
     if (!builtins) raise_name_error(name);

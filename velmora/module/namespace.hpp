@@ -16,7 +16,6 @@ namespace py = pybind11;
 // interpreter's builtins; `detach` forgets both after a failed execution.
 void attach(PyObject* module);
 void detach();
-PyObject* module_object();  // borrowed; null before execution
 
 // `name` from the module namespace, else from the builtins, else NameError
 // ("name 'X' is not defined"), as a Python global lookup does.
