@@ -107,8 +107,8 @@ void Session::open_chart() {
     py::list xs, ys;
     xs.append(0);
     ys.append(args_.initial_balance);
-    chart_.attr("update_graph")(label_, xs, ys, 0);
-    chart_.attr("keep_alive")();
+    host::chart(chart_, "update_graph", label_, xs, ys, 0);
+    host::chart(chart_, "keep_alive");
 }
 
 void Session::run_loop() {
@@ -149,8 +149,8 @@ void Session::add_chart_point(py::handle stake) {
     state_.spins.append(py::int_(state_.spin - 1));
     state_.balances.append(state_.balance);
     if (chart_ && pyops::truthy(args_.liveStats)) {
-        chart_.attr("update_graph")(label_, state_.spins, state_.balances, stake);
-        chart_.attr("keep_alive")();
+        host::chart(chart_, "update_graph", label_, state_.spins, state_.balances, stake);
+        host::chart(chart_, "keep_alive");
     }
 }
 

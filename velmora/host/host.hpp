@@ -46,6 +46,13 @@ inline py::object vistrel_plot(const char* title, py::handle label, const char* 
     return plot(title, label, icon, initial_balance);
 }
 
+// <chart window>.<operation>(args...), on the window VistrelPlot returned.
+template <typename... Args>
+py::object chart(const py::object& window, const char* operation, Args&&... args) {
+    py::object operation_object = window.attr(operation);
+    return operation_object(std::forward<Args>(args)...);
+}
+
 // time.sleep(seconds), with `time` as bound on the module.
 template <typename Seconds>
 void sleep(Seconds seconds) {
