@@ -16,6 +16,7 @@ The host here records nothing, so that it keeps no memory of its own.
 
 from __future__ import annotations
 
+import contextlib
 import ctypes
 import gc
 import itertools
@@ -166,12 +167,14 @@ def assert_flat(call, tracked):
     """Calls `call` over a few windows of CALLS calls after a warm-up; one
     window must be flat. The interpreter's free lists and caches fill up
     during the first hundreds of calls; a leak shows in every window."""
-    for _ in range(WARM_UP):
-        call()
-    for _ in range(WINDOWS):
-        moved, blocks, heap = window(call, tracked)
-        if not moved and blocks < CALLS // 2 and heap < CALLS * 16:
-            return
+    # Printed lines go nowhere: a capture buffer would grow with them.
+    with open(os.devnull, "w") as sink, contextlib.redirect_stdout(sink):
+        for _ in range(WARM_UP):
+            call()
+        for _ in range(WINDOWS):
+            moved, blocks, heap = window(call, tracked)
+            if not moved and blocks < CALLS // 2 and heap < CALLS * 16:
+                return
     assert not moved, f"reference counts moved over {CALLS} calls: {moved}"
     assert blocks < CALLS // 2, f"{blocks} interpreter blocks more after {CALLS} calls"
     assert heap < CALLS * 16, f"{heap} bytes more on the native heap after {CALLS} calls"
@@ -277,3 +280,35 @@ def test_reading_the_settings_file_leaves_nothing_behind(velmora, tmp_path, cont
         return velmora.read_data_from_file(name)
 
     assert_flat(raising(call, error) if error else call, [name])
+
+
+ANCHORED = "head\nANCHOR\nA\nB\nC\ntail\n"
+
+
+@pytest.mark.parametrize("function", ["add_code_after_line", "add_code_after_two_lines",
+                                      "add_code_after_three_lines"])
+@pytest.mark.parametrize(
+    "content, code, target, error",
+    [
+        (ANCHORED, "BLOCK\n", "ANCHOR", None),       # rewritten
+        (ANCHORED, "BLOCK\n", "nowhere", None),      # not found, reported
+        (None, "BLOCK\n", "ANCHOR", None),           # missing file, reported
+        (ANCHORED, 7, "ANCHOR", None),               # the write fails part-way, reported
+        (ANCHORED, "BLOCK\n", 7, None),              # the anchor test fails, reported
+        (ANCHORED, "BLOCK\n", None, TypeError),      # refused arguments (one too many)
+    ],
+    ids=["rewrite", "not-found", "missing", "write-fails", "bad-anchor", "arguments"],
+)
+def test_the_installer_functions_leave_nothing_behind(plinthor_module, tmp_path, function, content, code, target,
+                                                      error):
+    path = tmp_path / "host.txt"
+    name = str(path)
+    insert = getattr(plinthor_module, function)
+    args = (name, code, target) if error is None else (name, code, "ANCHOR", target)
+
+    def call():
+        if content is not None:
+            path.write_text(content)
+        insert(*args)
+
+    assert_flat(raising(call, error) if error else call, held(args))
