@@ -10,9 +10,13 @@ import contextlib
 import io
 import os
 import sys
+from pathlib import Path
 
 import pytest
 from hypothesis import HealthCheck, settings
+
+# The installer's host-folder helpers are shared with its own tests.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "plinthor"))
 
 FUZZ_EXAMPLES = int(os.environ.get("VELMORA_FUZZ_EXAMPLES", "40"))
 
