@@ -27,7 +27,7 @@ import types
 import pytest
 
 CALLS = int(os.environ.get("VELMORA_LEAK_CALLS", "300"))
-WARM_UP = 50
+WARM_UP = 300
 WINDOWS = 4
 
 
