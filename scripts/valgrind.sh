@@ -19,17 +19,34 @@ PYTHONMALLOC=malloc valgrind --tool=memcheck --leak-check=full --show-leak-kinds
 .venv/bin/python - "$log" <<'PY'
 import re, sys
 text = open(sys.argv[1]).read()
-# One record per blank-line separated block of ==pid== lines.
 records = re.split(r"\n==\d+== \n", text)
 ours = re.compile(r"(Velmora|Plinthor)\.cpython")
+# A record is ours when, walking its stack from the allocation (or the
+# faulting access) outwards, one of our modules comes before any Python
+# code being run or any module being imported: memory that host code,
+# imported modules or the interpreter allocate on our behalf is theirs.
+theirs = re.compile(r"_PyEval_EvalFrameDefault|PyImport_Import|import_find_and_load")
+
+
+def from_our_code(record):
+    for line in record.splitlines():
+        if ours.search(line):
+            return True
+        if theirs.search(line):
+            return False
+    return False
+
+
 lost = [r for r in records if "definitely lost in loss record" in r]
-errors = [r for r in records if re.search(r"==\d+== (Invalid|Conditional|Use of uninit|Mismatched|Syscall param)", r)]
-lost_ours = [r for r in lost if ours.search(r)]
-errors_ours = [r for r in errors if ours.search(r)]
+errors = [r for r in records
+          if re.search(r"==\d+== (Invalid|Conditional|Use of uninit|Mismatched|Syscall param|Source and dest)", r)]
+lost_ours = [r for r in lost if from_our_code(r)]
+errors_ours = [r for r in errors if from_our_code(r)]
 summary = re.search(r"definitely lost: ([\d,]+) bytes in ([\d,]+) blocks", text)
-print(f"valgrind: definitely lost overall: {summary.group(0) if summary else 'none'}")
-print(f"valgrind: loss records through Velmora/Plinthor: {len(lost_ours)}; memory errors through them: {len(errors_ours)}"
-      f" (memory errors anywhere: {len(errors)})")
+print(f"valgrind: {summary.group(0) if summary else 'definitely lost: none'} in the whole process"
+      f" ({len(lost)} loss records, the interpreter's own included)")
+print(f"valgrind: loss records allocated by Velmora/Plinthor: {len(lost_ours)};"
+      f" memory errors in them: {len(errors_ours)} (memory errors anywhere: {len(errors)})")
 for record in lost_ours + errors_ours:
     print(record)
 sys.exit(1 if lost_ours or errors_ours else 0)

@@ -88,6 +88,7 @@ with contextlib.redirect_stdout(io.StringIO()):
     (appdata / "Ambrisel").mkdir(parents=True)
     (appdata / "Ambrisel" / "form_data.txt").write_text('{"velmora_wait": "1", "velmora_inc": "0.5"}')
     os.environ["APPDATA"] = str(appdata)
+    host([0, 8])  # a miss ends the wait the settings ask for
     session(number=0)
     for data in ({"wait": "2.9", "inc": "nan"}, {"wait": "abc"}, [1, "wait"], 5):
         try:

@@ -60,8 +60,36 @@ class HostilePlan:
         return f"HostilePlan(budget={self.budget}, test={self.test_switch!r}, results={self.results!r}, answers={self.answers!r})"
 
 
+class Meddle:
+    """An answer that first changes the strategy module under the running
+    call: removes one of its names, rebinds `test`, or starts a nested
+    session from inside the host operation."""
+
+    NAMES = ["Kestrova", "Vistrel", "time", "datetime", "test", "read_data_from_file", "process_velmora_data",
+             "Velmora_Strategy"]
+
+    def __init__(self, action, name, value):
+        self.action, self.name, self.value = action, name, value
+
+    def __repr__(self):
+        return f"Meddle({self.action!r}, {self.name!r}, {self.value!r})"
+
+    def apply(self, velmora, args):
+        if self.action == "delete" and hasattr(velmora, self.name):
+            delattr(velmora, self.name)
+        elif self.action == "rebind":
+            setattr(velmora, self.name, self.value)
+        elif self.action == "reenter":
+            velmora.Velmora_Strategy(*args)
+        return self.value
+
+
+meddling = st.builds(Meddle, st.sampled_from(["delete", "rebind", "reenter"]), st.sampled_from(Meddle.NAMES),
+                     values)
+
+
 def answers():
-    return st.lists(st.one_of(values, st.builds(Raise, exceptions())), min_size=1, max_size=3)
+    return st.lists(st.one_of(values, st.builds(Raise, exceptions()), meddling), min_size=1, max_size=3)
 
 
 def plans(max_budget: int = 1500):
@@ -109,9 +137,16 @@ class HostileHost:
         self._results = itertools.cycle(plan.results)
         self._clock = 1_000_000.0
         self._own_settings = (velmora.read_data_from_file, velmora.process_velmora_data)
-        self.first_read = None  # how the first settings read ended: "returned" / "raised"
+        self.read_returned = False  # whether any settings read returned (and so emptied the file)
+        self.session_args = ()  # what a nested session is started with
 
     def call(self, name, *args, **kwargs):
+        answer = self._answer(name, *args, **kwargs)
+        if name == "read_data_from_file":
+            self.read_returned = True
+        return answer
+
+    def _answer(self, name, *args, **kwargs):
         self.operations += 1
         if self.operations > self.plan.budget:
             raise BudgetSpent(name)
@@ -123,6 +158,8 @@ class HostileHost:
         answer = planned[turn % len(planned)]
         if isinstance(answer, Raise):
             raise answer.error
+        if isinstance(answer, Meddle):
+            return answer.apply(self.velmora, self.session_args)
         return answer
 
     def _working(self, name, args):
@@ -137,13 +174,7 @@ class HostileHost:
         if name in ("VistrelPlot", "Tk"):
             return self._operations("chart." if name == "VistrelPlot" else "")
         if name == "read_data_from_file":
-            try:
-                data = self._own_settings[0](*args)
-            except BaseException:
-                self.first_read = self.first_read or "raised"
-                raise
-            self.first_read = self.first_read or "returned"
-            return data
+            return self._own_settings[0](*args)
         if name == "process_velmora_data":
             return self._own_settings[1](*args)
         if name == "find_best_combination":

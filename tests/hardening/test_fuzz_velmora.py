@@ -58,21 +58,18 @@ def test_a_session_against_a_hostile_host_returns_none_or_raises(velmora, args, 
         else:
             os.environ.pop("APPDATA", None)
         host = HostileHost(plan, velmora).install()
+        host.session_args = tuple(args.values())
         try:
             result = velmora.Velmora_Strategy(**args) if by_name else velmora.Velmora_Strategy(*args.values())
         except BaseException as error:
             check_error(error, BudgetSpent)
         else:
             assert result is None
-        # The settings file changes only by the truncation after a first
-        # read that returned.
-        if content is not None and os.path.exists(path):
+        # The settings file changes only by the truncation that follows a
+        # session's first read when that read returned.
+        if content is not None:
             with open(path, "rb") as f:
-                now = f.read()
-            if host.first_read == "returned":
-                assert now == b""
-            else:
-                assert now == content
+                assert f.read() == (b"" if host.read_returned else content)
 
     try:
         run_forked(case)
