@@ -157,15 +157,19 @@ def test_continuation_falls_back_to_per_region_placement_on_old_way(velmora, hos
 
 def test_ladder_climbs_on_step3_losses_with_exact_log_lines(velmora, host, capsys):
     host.results(spins=[0, 0, 0, 0])
-    play(velmora, initial_balance=100, max_loss=100, goal=50)
+    play(velmora, max_loss=250, goal=50)
     lines = [line for line in capsys.readouterr().out.splitlines() if line.startswith("[VL]")]
     assert lines == [
         "[VL] Enter Step 3: ladder = 2.0",
         "[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions",
         "[VL] Step3 loss: ladder 2.0 \u2192 3.0 (+1.0)",
+        "[VL] Step3 place: per-area=3.00 on all regions via optimize",
+        "[VL] Step3 loss: ladder 3.0 \u2192 4.0 (+1.0)",
     ]
-    # 100 - 11 - 27 - 62 = 0: the continuation bet of 93 is never placed
-    assert record(host)[6:8] == [0.0, "Table Limit"]
+    # staked 11, 27, 62, 93; the next bet of 124 would cross the loss limit
+    # one point per placed bet (balance before its stake) and the final one
+    assert host.calls_to("save_balance") == [([0, 1, 2, 3, 4],), ([1000, 989, 962, 900.0, 807.0],)]
+    assert record(host)[6:8] == [807.0, "Table Limit"]
 
 
 def test_step3_entry_payout_on_eleven_is_180(velmora, host):

@@ -91,8 +91,8 @@ private:
     const char* outcome() const;
 
     // Per-region placement shared by the three groups.
-    template <typename Click>
-    void place_group(py::handle per_amt, py::handle regions, Click&& click);
+    template <typename RegionArgs>
+    void place_group(py::handle per_amt, py::handle regions, const char* click, RegionArgs&& region_args);
     void select_chip(py::handle chip);
     py::object table_call(const char* operation) const;
     void click_region(py::handle kind, py::handle payload);

@@ -24,6 +24,14 @@ py::object kestrova(const char* operation, Args&&... args) {
     return operation_object(std::forward<Args>(args)...);
 }
 
+// Kestrova.<operation>(*args), for argument lists prepared ahead of the call.
+inline py::object kestrova_with(const char* operation, const py::tuple& args) {
+    py::object operation_object = ns::global("Kestrova").attr(operation);
+    PyObject* result = PyObject_Call(operation_object.ptr(), args.ptr(), nullptr);
+    if (!result) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
 // Kestrova.send_email(11 values..., from_addr=sender)
 template <typename... Args>
 py::object send_email(py::handle sender, Args&&... args) {

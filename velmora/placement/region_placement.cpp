@@ -32,8 +32,11 @@ void Session::select_chip(py::handle chip) {
                    args_.initial_balance, args_.version);
 }
 
-template <typename Click>
-void Session::place_group(py::handle per_amt, py::handle regions, Click&& click) {
+// `region_args` turns one entry of the region list into the click's
+// arguments after (casino, table); it runs before the chip count is read,
+// as the Python loop unpacks each pair before repeating its click.
+template <typename RegionArgs>
+void Session::place_group(py::handle per_amt, py::handle regions, const char* click, RegionArgs&& region_args) {
     py::object a = pyops::round2(per_amt);
     if (pyops::le(a, py::int_(0)) || !pyops::truthy(regions)) return;
     py::object unit_counts =
@@ -43,9 +46,10 @@ void Session::place_group(py::handle per_amt, py::handle regions, Click&& click)
         auto [bu, cnt] = pyops::unpack<2>(item);
         select_chip(bu);
         for (py::handle region : regions) {
+            py::tuple click_args = region_args(region);
             for (py::handle repeat : range(cnt)) {
                 (void)repeat;
-                click(region);
+                host::kestrova_with(click, click_args);
                 pause(kClickPause);
             }
         }
@@ -53,19 +57,20 @@ void Session::place_group(py::handle per_amt, py::handle regions, Click&& click)
 }
 
 void Session::place_splits_oldway(py::handle per_amt, py::handle pairs) {
-    place_group(per_amt, pairs, [&](py::handle pair) {
+    place_group(per_amt, pairs, "click_on_cheval", [&](py::handle pair) {
         auto [a1, b1] = pyops::unpack<2>(pair);
-        host::kestrova("click_on_cheval", args_.casino, args_.table, a1, b1);
+        return py::make_tuple(args_.casino, args_.table, a1, b1);
     });
 }
 
 void Session::place_straights_oldway(py::handle per_amt, py::handle nums) {
-    place_group(per_amt, nums, [&](py::handle nb) { host::kestrova("click_on_number", args_.casino, args_.table, nb); });
+    place_group(per_amt, nums, "click_on_number",
+                [&](py::handle nb) { return py::make_tuple(args_.casino, args_.table, nb); });
 }
 
 void Session::place_corners_oldway(py::handle per_amt, py::handle tl_indices) {
-    place_group(per_amt, tl_indices,
-                [&](py::handle tl) { host::kestrova("click_on_square", args_.casino, args_.table, tl); });
+    place_group(per_amt, tl_indices, "click_on_square",
+                [&](py::handle tl) { return py::make_tuple(args_.casino, args_.table, tl); });
 }
 
 }  // namespace velmora::engine

@@ -1,0 +1,61 @@
+// The session on Python objects: any argument types, any `random`.
+#include "velmora/analysis/session.hpp"
+
+#include "velmora/module/namespace.hpp"
+#include "velmora/module/python_ops.hpp"
+
+namespace velmora::analysis {
+
+namespace {
+
+// A bet_amount of int or float 0: no spin can ever move the balance.
+bool is_zero_stake(py::handle amount) {
+    PyObject* a = amount.ptr();
+    if (PyFloat_CheckExact(a)) return PyFloat_AS_DOUBLE(a) == 0.0;
+    if (PyLong_CheckExact(a) || PyBool_Check(a)) return PyObject_Not(a) == 1;
+    return false;
+}
+
+void check_signals_now_and_then(unsigned long& spins) {
+    if ((++spins & 4095u) == 0 && PyErr_CheckSignals() < 0) throw py::error_already_set();
+}
+
+}  // namespace
+
+SessionOutcome play_objects(const SessionArgs& args, ObjectSession session) {
+    const py::int_ one(1), thirteen(13), thirty_six(36);
+    py::object balance = std::move(session.balance);
+    std::vector<py::object>& fibonacci = session.fibonacci;
+    std::size_t i = session.position;
+    unsigned long spins = 0;
+    for (;;) {
+        py::object threshold = (args.initial_balance - args.max_loss) + (thirteen * args.base_unit) * fibonacci[i];
+        if (!pyops::ge(balance, threshold)) break;
+        if (!pyops::lt(balance, args.initial_balance + args.goal)) break;
+        py::object bet_amount = (fibonacci[i] * args.base_unit) * thirteen;
+        if (is_zero_stake(bet_amount)) raise_endless();
+        py::object result = ns::global("random").attr("randint")(0, 36);
+        balance = balance - bet_amount;
+        if (pyops::le(one, result) && pyops::le(result, thirteen)) {
+            balance = balance + pyops::round2((thirty_six * fibonacci[i]) * args.base_unit);
+            fibonacci.assign({one, one});
+            i = 0;
+        } else {
+            if (i + 1 >= fibonacci.size()) {
+                py::object next = fibonacci[fibonacci.size() - 1] + fibonacci[fibonacci.size() - 2];
+                fibonacci.push_back(std::move(next));
+            }
+            ++i;
+        }
+        check_signals_now_and_then(spins);
+    }
+    return pyops::ge(balance, args.initial_balance + args.goal) ? SessionOutcome::yes : SessionOutcome::no;
+}
+
+void raise_endless() {
+    PyErr_SetString(PyExc_ValueError,
+                    "base_unit is 0: every stake is 0, the balance can never move and the session would never end");
+    throw py::error_already_set();
+}
+
+}  // namespace velmora::analysis
