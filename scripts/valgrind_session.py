@@ -1,8 +1,9 @@
 """What scripts/valgrind.sh runs under valgrind: a few short live sessions
 (a goal reached, the Step-3 ladder, a waiting session, host errors at
 several points, refused arguments, the settings file route), the settings
-functions on good and bad input, the installer imported into a host folder,
-and its insertion functions on their error paths.
+functions on good and bad input, the analysis tools (with the standard
+generator and with one of the host's own), the installer imported into a
+host folder, and its insertion functions on their error paths.
 
 Usage: python scripts/valgrind_session.py WORK_FOLDER
 """
@@ -102,6 +103,20 @@ with contextlib.redirect_stdout(io.StringIO()):
             Velmora.read_data_from_file(str(path))
         except ValueError:
             pass
+
+    import random
+    random.seed(7)
+    host([0])
+    for tool, args in [("Velmora_Simulator", (1, 100, 20, 50)), ("Velmora_Percentage", (1, 100, 20, 50)),
+                       ("Velmora_Optimal_Base_Unit", ("Lumen", "T1", "USD", 100, 20, 50)),
+                       ("Velmora_Simulator", (0, 100, 20, 50)), ("Velmora_Percentage", ("x", 100, 20, 50)),
+                       ("Velmora_Simulator", (1.5, 100.25, 20, 50.5))]:
+        try:
+            getattr(Velmora, tool)(*args)
+        except (TypeError, ValueError):
+            pass
+    Velmora.random = random.Random(3)  # a generator of the host's own: the general path
+    Velmora.Velmora_Percentage(1, 100, 20, 50)
 
     folder = work / "host"
     folder.mkdir()

@@ -15,15 +15,18 @@ every turn, so the budget ends them.
 Operations: every `Kestrova` operation by name; `VistrelPlot` and the chart
 window's `chart.update_graph`, `chart.keep_alive`, `chart.run`; `sleep` and
 `time` (the module's `time`); `now` (its `datetime`); `Tk`, `withdraw` and
-`askstring` (test mode); `read_data_from_file` and `process_velmora_data`
-(the settings steps call them through the module namespace; unplanned, the
-module's own functions run).
+`askstring` (test mode); `read_data_from_file`, `process_velmora_data`,
+`Velmora_Simulator` and `Velmora_Percentage` (called through the module
+namespace; unplanned, the module's own functions run); `randint` (the
+module's `random`, when the analysis tools are given a hostile one;
+unplanned, the standard generator draws).
 """
 
 from __future__ import annotations
 
 import datetime
 import itertools
+import random
 import types
 from dataclasses import dataclass
 
@@ -43,7 +46,8 @@ KESTROVA_OPERATIONS = [
     "click_at_repeat", "click_at_double", "format_time", "save_balance", "save_data", "send_email",
 ]
 OTHER_OPERATIONS = ["VistrelPlot", "chart.update_graph", "chart.keep_alive", "chart.run", "sleep", "time", "now",
-                    "Tk", "withdraw", "askstring", "read_data_from_file", "process_velmora_data"]
+                    "Tk", "withdraw", "askstring", "read_data_from_file", "process_velmora_data", "randint",
+                    "Velmora_Simulator", "Velmora_Percentage"]
 OPERATIONS = KESTROVA_OPERATIONS + OTHER_OPERATIONS
 STRATEGY_PARAMS = ["casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss", "number",
                    "to_addr", "version", "liveStats"]
@@ -62,11 +66,12 @@ class HostilePlan:
 
 class Meddle:
     """An answer that first changes the strategy module under the running
-    call: removes one of its names, rebinds `test`, or starts a nested
-    session from inside the host operation."""
+    call: removes or rebinds one of its names, reseeds or draws from the
+    standard random generator, or starts a nested session from inside the
+    host operation."""
 
-    NAMES = ["Kestrova", "Vistrel", "time", "datetime", "test", "read_data_from_file", "process_velmora_data",
-             "Velmora_Strategy"]
+    NAMES = ["Kestrova", "Vistrel", "time", "datetime", "test", "read_data_from_file",
+             "process_velmora_data", "Velmora_Strategy", "Velmora_Simulator", "Velmora_Percentage"]
 
     def __init__(self, action, name, value):
         self.action, self.name, self.value = action, name, value
@@ -81,10 +86,15 @@ class Meddle:
             setattr(velmora, self.name, self.value)
         elif self.action == "reenter":
             velmora.Velmora_Strategy(*args)
+        elif self.action == "reseed":
+            random.seed(self.value if isinstance(self.value, (int, str, bytes)) else None)
+        elif self.action == "draw":
+            random.random()
         return self.value
 
 
-meddling = st.builds(Meddle, st.sampled_from(["delete", "rebind", "reenter"]), st.sampled_from(Meddle.NAMES),
+meddling = st.builds(Meddle, st.sampled_from(["delete", "rebind", "reenter", "reseed", "draw"]),
+                     st.sampled_from(Meddle.NAMES),
                      values)
 
 
@@ -136,7 +146,8 @@ class HostileHost:
         self._turn = {}
         self._results = itertools.cycle(plan.results)
         self._clock = 1_000_000.0
-        self._own_settings = (velmora.read_data_from_file, velmora.process_velmora_data)
+        self._own = {name: getattr(velmora, name) for name in
+                     ("read_data_from_file", "process_velmora_data", "Velmora_Simulator", "Velmora_Percentage")}
         self.read_returned = False  # whether any settings read returned (and so emptied the file)
         self.session_args = ()  # what a nested session is started with
 
@@ -173,10 +184,10 @@ class HostileHost:
             return datetime.datetime(2026, 3, 5, 21, 30)
         if name in ("VistrelPlot", "Tk"):
             return self._operations("chart." if name == "VistrelPlot" else "")
-        if name == "read_data_from_file":
-            return self._own_settings[0](*args)
-        if name == "process_velmora_data":
-            return self._own_settings[1](*args)
+        if name in self._own:
+            return self._own[name](*args)
+        if name == "randint":
+            return random.randint(*args)
         if name == "find_best_combination":
             return {args[3]: 1} if len(args) > 3 else {}
         return {
@@ -209,4 +220,14 @@ class HostileHost:
         v.read_data_from_file = lambda *a: self.call("read_data_from_file", *a)
         v.process_velmora_data = lambda *a: self.call("process_velmora_data", *a)
         v.test = self.plan.test_switch
+        return self
+
+    def rebind(self, *names):
+        """Puts the host's operations in place of the module's `random` or
+        of its own analysis functions."""
+        for name in names:
+            if name == "random":
+                self.velmora.random = types.SimpleNamespace(randint=lambda *a: self.call("randint", *a))
+            else:
+                setattr(self.velmora, name, (lambda n: lambda *a: self.call(n, *a))(name))
         return self

@@ -312,3 +312,45 @@ def test_the_installer_functions_leave_nothing_behind(plinthor_module, tmp_path,
         insert(*args)
 
     assert_flat(raising(call, error) if error else call, held(args))
+
+
+AMOUNTS = dict(initial_balance=Fresh.number(100.0), goal=Fresh.number(20.0), max_loss=Fresh.number(50.0))
+
+
+@pytest.mark.parametrize(
+    "tool, base_unit, generator, error",
+    [
+        ("Velmora_Simulator", 1.0, None, None),
+        ("Velmora_Simulator", 1.0, "own", None),            # a generator of the host's own: the general path
+        ("Velmora_Simulator", 0.0, None, ValueError),       # a zero base unit would never end
+        ("Velmora_Simulator", "x", None, TypeError),
+        ("Velmora_Percentage", 1.0, None, None),
+        ("Velmora_Percentage", 0.0, None, ValueError),
+        ("Velmora_Percentage", [1], None, TypeError),
+    ],
+    ids=["simulator", "simulator-own-generator", "simulator-zero", "simulator-text", "percentage",
+         "percentage-zero", "percentage-list"],
+)
+def test_the_analysis_tools_leave_nothing_behind(velmora, monkeypatch, tool, base_unit, generator, error):
+    if generator == "own":
+        monkeypatch.setattr(velmora, "random", __import__("random").Random(3))
+    args = dict(base_unit=Fresh.number(base_unit) if isinstance(base_unit, float) else base_unit, **AMOUNTS)
+    function = getattr(velmora, tool)
+
+    def call():
+        return function(**args)
+
+    assert_flat(raising(call, error) if error else call, held(args.values()))
+
+
+@pytest.mark.parametrize("chips, error", [([1.0, 5.0, 25.0], None), ([], ValueError)], ids=["chips", "no-chips"])
+def test_the_base_unit_search_leaves_nothing_behind(velmora, monkeypatch, chips, error):
+    chips = [Fresh.number(c) for c in chips]
+    host = QuietHost([0]).install(velmora, monkeypatch)
+    host.returned["get_base_units"] = chips
+    args = dict(casino=Fresh.text("Lumen"), table=Fresh.text("T1"), currency=Fresh.text("USD"), **AMOUNTS)
+
+    def call():
+        return velmora.Velmora_Optimal_Base_Unit(**args)
+
+    assert_flat(raising(call, error) if error else call, held(args.values()) + held([chips]))
