@@ -1,9 +1,9 @@
 """Plinthor's insertion functions driven with arbitrary values and files.
 
-Whatever they are given, they return None after printing at most one of
-their two report lines, or let through an error outside `Exception` that a
-hostile argument raised (the same object); argument errors are the
-binding's TypeError. A file they report on is left exactly as it was, and
+Whatever they are given, they return None after printing nothing or one
+of their two report lines, or let through an error outside `Exception`
+that a hostile argument raised (the same object); argument errors are the
+binding's TypeError, raised before anything is printed. A file they report on is left exactly as it was, and
 no temporary file is left beside it. Each example runs in a forked child.
 """
 
@@ -39,7 +39,7 @@ def call_and_check(function, args, kwargs):
         result = function(*args, **kwargs)
     except BaseException as error:
         check_error(error)
-        assert isinstance(error, HostileInterrupt) or type(error) is TypeError, repr(error)
+        assert isinstance(error, HostileInterrupt), repr(error)
         return None
     finally:
         sys.stdout = sys.__stdout__
@@ -64,6 +64,7 @@ def test_insertion_returns_or_reports_and_keeps_a_reported_file(plinthor_module,
     function = getattr(plinthor_module, name)
 
     def case():
+        os.chdir(folder)  # a relative path names nothing outside it
         out = call_and_check(function, (argument, code, target), {})
         assert sorted(os.listdir(folder)) == ["host.txt"]
         if out != "" or out is None:
@@ -84,9 +85,10 @@ def test_argument_binding_refuses_with_a_type_error(plinthor_module, name, args,
     kwargs = {key: data.draw(values) for key in names}
     fits = len(args) + len(kwargs) == 3 and set(kwargs) <= set(PARAMS[len(args):])
     function = getattr(plinthor_module, name)
+    folder = tempfile.mkdtemp(prefix="plinthor-fuzz-")
 
     def case():
-        os.chdir(tempfile.gettempdir())
+        os.chdir(folder)  # a relative path names nothing outside it
         sys.stdout = captured = io.StringIO()
         try:
             function(*args, **kwargs)
@@ -100,4 +102,7 @@ def test_argument_binding_refuses_with_a_type_error(plinthor_module, name, args,
             sys.stdout = sys.__stdout__
         assert fits
 
-    run_forked(case)
+    try:
+        run_forked(case)
+    finally:
+        shutil.rmtree(folder)

@@ -20,7 +20,6 @@ from forked_case import run_forked
 from hostile_host import STRATEGY_PARAMS, BudgetSpent, HostileHost, HostilePlan, plans, session_arguments
 from hostile_values import check_error, values
 
-
 SETTING_KEYS = ["velmora_wait", "vl_wait", "wait", "wait_losses", "velmora_inc", "vl_inc", "inc", "ladder",
                 "ladder_step", "other"]
 json_values = st.recursive(st.none() | st.booleans() | st.integers() | st.floats() | st.text(max_size=8),
@@ -32,6 +31,9 @@ settings_texts = st.one_of(
     st.binary(max_size=30),
     st.sampled_from([b"", b"   ", b"null", b"{", b'{"wait": NaN, "inc": -Infinity}', b"\xff\xfe"]),
 )
+
+
+SETTINGS_FILE = object()  # stands for the path of a real settings file
 
 
 def settings_folder(content):
@@ -86,7 +88,8 @@ def test_argument_binding_refuses_without_entering_the_body(velmora, args, names
     fits = (len(args) + len(kwargs) == wanted and set(kwargs) <= set(STRATEGY_PARAMS[len(args):]))
 
     def case():
-        host = HostileHost(_no_host(), velmora).install()
+        os.environ.pop("APPDATA", None)  # a body entered must not reach a real settings file
+        host = HostileHost(no_budget(), velmora).install()
         try:
             velmora.Velmora_Strategy(*args, **kwargs)
         except BaseException as error:
@@ -101,7 +104,7 @@ def test_argument_binding_refuses_without_entering_the_body(velmora, args, names
     run_forked(case)
 
 
-def _no_host():
+def no_budget():
     """A plan whose budget is spent at once: the first host call ends the body."""
     return HostilePlan(answers={}, budget=0, results=[0], test_switch=0)
 
@@ -124,13 +127,13 @@ def test_the_form_parser_answers_an_int_and_a_positive_float_or_raises(velmora, 
 
 
 @fuzz
-@given(path=st.one_of(values, st.just("FILE")), content=settings_texts)
+@given(path=st.one_of(values, st.just(SETTINGS_FILE)), content=settings_texts)
 def test_reading_the_settings_file_returns_or_raises_and_changes_nothing(velmora, path, content):
     folder = tempfile.mkdtemp(prefix="velmora-read-")
     real = os.path.join(folder, "form_data.txt")
     with open(real, "wb") as f:
         f.write(content)
-    argument = real if path == "FILE" else path
+    argument = real if path is SETTINGS_FILE else path
 
     def case():
         os.chdir(folder)
