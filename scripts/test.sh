@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/python312.sh
 [ -x .venv/bin/python ] || "$PYTHON312" -m venv .venv
-.venv/bin/python -m pip install -q ".[test]"
+.venv/bin/python -m pip install -q ".[test,play]"
 exec .venv/bin/python -m pytest "$@"

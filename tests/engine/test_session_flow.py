@@ -178,17 +178,36 @@ def test_step3_entry_payout_on_eleven_is_180(velmora, host):
     assert record(host)[6:8] == [1080.0, "Won"]
 
 
-def test_step3_win_below_peak_lowers_the_ladder_and_makes_the_next_spin_an_entry(velmora, host, capsys):
-    # losses to ladder 3.0, then a win on 8 at ladder 3.0 (54 x 3 = 162 back on a stake of 93)
+def test_step3_win_below_peak_lowers_the_ladder_to_two_placed_as_an_equal_stake(velmora, host, capsys):
+    # losses to ladder 3.0, then a win on 8 at ladder 3.0 (54 x 3 = 162 back on a stake of 93).
+    # The table's repeat would put the 3-unit round back and double it: the
+    # 2-unit spin that follows is placed as a whole instead.
     host.results(spins=[0, 0, 0, 8, 5, 5])
     play(velmora, goal=5000, max_loss=250)
     lines = [line for line in capsys.readouterr().out.splitlines() if line.startswith("[VL]")]
     assert lines[3:7] == [
         "[VL] Step3 place: per-area=3.00 on all regions via optimize",
         "[VL] Step3 win: not in profit, ladder 3.0 \u2192 2.0 (\u22121.0)",
-        "[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions",
+        "[VL] Step3 place: per-area=2.00 on all regions via optimize",
         "[VL] Step3 loss: ladder 2.0 \u2192 3.0 (+1.0)",
     ]
+    fifth = [call for call in pass_calls(host, 5) if call[0] in ("click_at_repeat", "optimize_bet_placement")]
+    assert fifth == [("optimize_bet_placement", (C, T, CUR, 31, 62.0, V), {})]
+    # 1000 - 11 - 27 - 62 - 93 + 162 - 62 - 93
+    assert host.calls_to("save_balance")[1][0][-1] == 814.0
+
+
+def test_a_two_unit_spin_won_below_the_peak_is_not_repeated(velmora, host, capsys):
+    # ladder step 0.5: 2.0 -> 2.5 -> 3.0, wins on 8 bring it down to 2.0; a win
+    # there below the peak (949 - 62 + 108 = 995) keeps it at 2.0, and that
+    # spin is placed as a whole again, never by repeating a Step-3 round.
+    host.results(spins=[0, 0, 0, 0, 8, 8, 8, 5, 5, 5])
+    play(velmora, number=[0, 0.5], goal=5000, max_loss=300)
+    placements = [name for name, _, _ in host.calls if name in ("click_at_repeat", "optimize_bet_placement")]
+    assert placements == ["click_at_repeat"] * 2 + ["optimize_bet_placement"] * 7
+    lines = [line for line in capsys.readouterr().out.splitlines() if "win" in line]
+    assert lines[-1] == "[VL] Step3 win: not in profit, ladder 2.0 \u2192 2.0 (\u22120.5)"
+    assert host.calls_to("save_balance")[1][0] == [1000, 989, 962, 900.0, 822.5, 891.5, 949.0, 995.0, 933.0, 855.5, 762.5]
 
 
 @pytest.mark.parametrize(

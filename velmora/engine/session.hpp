@@ -30,6 +30,7 @@ struct SessionState {
     py::object last_peak;
     py::list recent;                    // results, oldest first, at most 1000
     std::int64_t spin = 1;              // 1 + results read by the loop
+    int last_bet_step = 0;              // step of the latest real stake placed (0: none yet)
     py::list spins;                     // chart x values
     py::list balances;                  // chart y values
 };
@@ -82,6 +83,9 @@ private:
     bool pre_bet_stop(const StakePlan& plan) const;
     bool end_of_pass_stop() const;
     bool place_bet(const StakePlan& plan);  // true when a real stake was placed
+    bool table_repeats_step2() const;
+    void place_step3_entry();
+    void place_step3_equal();
     void add_chart_point(py::handle stake);
     void read_result(bool placed_bet);
     py::object typed_in_result() const;

@@ -166,20 +166,40 @@ bool Session::place_bet(const StakePlan& plan) {
         host::kestrova("click_at_repeat", args_.casino, args_.table, args_.initial_balance, args_.version);
         pause(kSettleDelay);
         place_straights_oldway(args_.base_unit, layout_.STRAIGHTS);
-    } else if (state_.step == 3 && pyops::eq(state_.step3_mult, py::float_(2.0))) {
-        host::kestrova("click_at_repeat", args_.casino, args_.table, args_.initial_balance, args_.version);
-        pause(kSettleDelay);
-        place_corners_oldway(args_.base_unit, layout_.CORNER_TL_INDICES);
-        host::kestrova("click_at_double", args_.casino, args_.table, args_.initial_balance, args_.version);
-        pyops::print_line(py::str("[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions"));
+    } else if (state_.step == 3 && pyops::eq(state_.step3_mult, py::float_(2.0)) && table_repeats_step2()) {
+        place_step3_entry();
     } else {
-        py::object per_area = pyops::round2(args_.base_unit * state_.step3_mult);
-        place_combined_regions_equal_optimized(per_area);
-        py::object amount = pyops::checked(PyObject_Format(per_area.ptr(), py::str(".2f").ptr()));
-        pyops::print_line(py::str("[VL] Step3 place: per-area=") + py::str(amount) + py::str(" on all regions via optimize"));
+        place_step3_equal();
     }
+    state_.last_bet_step = state_.step;
     debit_stake(plan.total_bet);
     return true;
+}
+
+// Repeat + double builds the Step-3 entry stake only on top of a Step-2
+// round: after a Step-3 round, repeat would put that round's larger stakes
+// back and the double would multiply them, far beyond the 2 base units per
+// region the session books (a ladder lowered back to 2.0 by a win, or an
+// entry spin that won below the peak). Those entry spins are placed like a
+// continuation instead.
+bool Session::table_repeats_step2() const { return state_.last_bet_step == 2; }
+
+// Splits and straights of the Step-2 round again, the corners at one base
+// unit, then every stake doubled: 2 base units on all 31 regions.
+void Session::place_step3_entry() {
+    host::kestrova("click_at_repeat", args_.casino, args_.table, args_.initial_balance, args_.version);
+    pause(kSettleDelay);
+    place_corners_oldway(args_.base_unit, layout_.CORNER_TL_INDICES);
+    host::kestrova("click_at_double", args_.casino, args_.table, args_.initial_balance, args_.version);
+    pyops::print_line(py::str("[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions"));
+}
+
+// base_unit x step3_mult, rounded to cents, on all 31 regions in one pass.
+void Session::place_step3_equal() {
+    py::object per_area = pyops::round2(args_.base_unit * state_.step3_mult);
+    place_combined_regions_equal_optimized(per_area);
+    py::object amount = pyops::checked(PyObject_Format(per_area.ptr(), py::str(".2f").ptr()));
+    pyops::print_line(py::str("[VL] Step3 place: per-area=") + py::str(amount) + py::str(" on all regions via optimize"));
 }
 
 // Typed-in result of test mode: int(simpledialog.askstring(...)).
