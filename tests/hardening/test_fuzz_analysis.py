@@ -32,8 +32,11 @@ sane_amounts = st.fixed_dictionaries({
     "goal": st.sampled_from([20, 0, -5, 60.25]),
     "max_loss": st.sampled_from([50, 10, 200]),
 })
+# A goal or loss limit of +inf (or one far beyond the stakes) makes a session
+# that no loss limit or goal ends, in Python as here: not asked for.
 plain_amounts = st.one_of(st.integers(min_value=-300, max_value=300), st.floats(min_value=-300, max_value=300),
-                          st.sampled_from([math.nan, math.inf, -math.inf, True, False, 0.125]))
+                          st.sampled_from([math.nan, -math.inf, True, False, 0.125]))
+plain_balances = st.one_of(plain_amounts, st.just(math.inf))
 
 
 def chips_only(chips):
@@ -83,7 +86,8 @@ def test_the_analysis_tools_against_hostile_values_return_or_raise(velmora, tool
 
 @fuzz
 @given(tool=st.sampled_from(TOOLS), base_unit=st.sampled_from([1, 0.5, 2, 5, 0, -1, True, 0.125]),
-       amounts=st.fixed_dictionaries({k: plain_amounts for k in AMOUNTS}),
+       amounts=st.fixed_dictionaries({"initial_balance": plain_balances, "goal": plain_amounts,
+                                      "max_loss": plain_amounts}),
        chips=st.one_of(st.lists(st.sampled_from([0.5, 1, 2, 5, 25, 0, -1, True]), max_size=5),
                        st.tuples(st.sampled_from([1, 5]), st.sampled_from([0.5, 2]))),
        seed=st.integers(min_value=0, max_value=2**32))
