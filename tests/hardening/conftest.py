@@ -3,7 +3,11 @@
 The fuzz budget is small by default so that CI stays quick; a longer local
 run sets VELMORA_FUZZ_EXAMPLES (examples per fuzz test, default 40), e.g.
 
-    VELMORA_FUZZ_EXAMPLES=2000 scripts/test.sh tests/hardening
+    VELMORA_FUZZ_EXAMPLES=1000 scripts/test.sh tests/hardening
+
+VELMORA_FUZZ_CASE_TIMEOUT (seconds, default 120) is how long one forked
+example may run before it counts as hung; VELMORA_LEAK_CALLS (default 300)
+is the number of calls per measured window of the leak checks.
 """
 
 import contextlib

@@ -12,6 +12,8 @@ of its error paths, after a warm-up. Across those calls:
   at least CALLS blocks, or CALLS × 16 bytes.
 
 The host here records nothing, so that it keeps no memory of its own.
+Under the sanitizers (Python allocating through their malloc) the block and
+heap figures read 0 and only the reference counts are compared.
 """
 
 from __future__ import annotations
