@@ -1,0 +1,50 @@
+"""Settings of the robustness tests.
+
+The fuzz budget is small by default so that CI stays quick; a longer local
+run sets VELMORA_FUZZ_EXAMPLES (examples per fuzz test, default 40), e.g.
+
+    VELMORA_FUZZ_EXAMPLES=1000 scripts/test.sh tests/hardening
+
+VELMORA_FUZZ_CASE_TIMEOUT (seconds, default 120) is how long one forked
+example may run before it counts as hung; VELMORA_LEAK_CALLS (default 300)
+is the number of calls per measured window of the leak checks.
+"""
+
+import contextlib
+import io
+import os
+import sys
+from pathlib import Path
+
+import pytest
+from hypothesis import HealthCheck, settings
+
+# The installer's host-folder helpers are shared with its own tests.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "plinthor"))
+
+FUZZ_EXAMPLES = int(os.environ.get("VELMORA_FUZZ_EXAMPLES", "40"))
+
+# Every example runs in a forked child (forked_case.py): slow examples and
+# large generated data are expected, a per-example deadline is not wanted.
+fuzz = settings(
+    max_examples=FUZZ_EXAMPLES,
+    deadline=None,
+    suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large, HealthCheck.filter_too_much,
+                           HealthCheck.function_scoped_fixture],
+)
+
+
+@pytest.fixture(scope="session")
+def plinthor_module(tmp_path_factory):
+    """Plinthor imported into this process against an empty host folder, so
+    that its own patch at import finds nothing to change."""
+    if "Plinthor" not in sys.modules:
+        sys._MEIPASS = str(tmp_path_factory.mktemp("empty-host"))
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                import Plinthor  # noqa: F401
+        except ImportError as error:
+            pytest.fail(f"the Plinthor extension module cannot be imported: {error}")
+        finally:
+            del sys._MEIPASS
+    return sys.modules["Plinthor"]
