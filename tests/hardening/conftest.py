@@ -10,8 +10,6 @@ example may run before it counts as hung; VELMORA_LEAK_CALLS (default 300)
 is the number of calls per measured window of the leak checks.
 """
 
-import contextlib
-import io
 import os
 import sys
 from pathlib import Path
@@ -38,13 +36,9 @@ fuzz = settings(
 def plinthor_module(tmp_path_factory):
     """Plinthor imported into this process against an empty host folder, so
     that its own patch at import finds nothing to change."""
-    if "Plinthor" not in sys.modules:
-        sys._MEIPASS = str(tmp_path_factory.mktemp("empty-host"))
-        try:
-            with contextlib.redirect_stdout(io.StringIO()):
-                import Plinthor  # noqa: F401
-        except ImportError as error:
-            pytest.fail(f"the Plinthor extension module cannot be imported: {error}")
-        finally:
-            del sys._MEIPASS
-    return sys.modules["Plinthor"]
+    from plinthor_host import import_in_this_process
+
+    try:
+        return import_in_this_process(tmp_path_factory.mktemp("empty-host"))
+    except ImportError as error:
+        pytest.fail(f"the Plinthor extension module cannot be imported: {error}")

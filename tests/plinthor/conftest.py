@@ -3,27 +3,18 @@
 host folder holding a copy of the module with fresh index.html and
 scripts.js for tests that import it in a new process."""
 
-import contextlib
-import io
-import sys
 
 import pytest
 
-from plinthor_host import install_copy, write_host
+from plinthor_host import import_in_this_process, install_copy, write_host
 
 
 @pytest.fixture(scope="session")
 def plinthor(tmp_path_factory):
-    empty = tmp_path_factory.mktemp("empty-host")
-    sys._MEIPASS = str(empty)
     try:
-        with contextlib.redirect_stdout(io.StringIO()):
-            import Plinthor
+        return import_in_this_process(tmp_path_factory.mktemp("empty-host"))
     except ImportError as error:
         pytest.fail(f"the Plinthor extension module cannot be imported: {error}")
-    finally:
-        del sys._MEIPASS
-    return Plinthor
 
 
 @pytest.fixture
