@@ -3,18 +3,15 @@
 #include <array>
 #include <utility>
 
+#include "common/scheme.hpp"
 #include "velmora/module/namespace.hpp"
 
 namespace velmora::engine {
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 11> kSplits = {{
-    {8, 11}, {10, 13}, {12, 15}, {11, 14}, {14, 17}, {22, 25},
-    {23, 26}, {24, 27}, {26, 29}, {20, 23}, {17, 20},
-}};
-
-constexpr std::array<int, 4> kCornerTopLefts = {10, 11, 22, 23};
+using common::scheme::kCornerTopLefts;
+using common::scheme::kSplits;
 
 constexpr std::array<const char*, 7> kLimitKinds = {
     "straight_up", "split", "street", "corner", "double_street", "dozen_or_column", "even_chance"};
