@@ -81,7 +81,7 @@ LADDER = [0, 0, 0, 0, 8, 0, 11, 17, 0, 13, None, 0, 0, 5]
 HIGH_STAKES = dict(initial_balance=100000, goal=100000, max_loss=100000)
 CORNER_LIMIT = {"max_bets": [1000, 1000, 0, 100]}
 
-# (id, arguments over the defaults, results, host answers, error text the issue gives)
+# (id, arguments over the defaults, results, host answers, exact TypeError text where known)
 CASES = [
     (
         "base-none",
@@ -133,9 +133,9 @@ def scripted_host(results, answers):
     return host
 
 
-@pytest.mark.parametrize("case, overrides, results, answers, issue_text", CASES, ids=[c[0] for c in CASES])
+@pytest.mark.parametrize("case, overrides, results, answers, type_error_text", CASES, ids=[c[0] for c in CASES])
 def test_odd_values_meet_the_same_operations_in_the_same_order(
-    velmora, monkeypatch, capsys, case, overrides, results, answers, issue_text
+    velmora, monkeypatch, capsys, case, overrides, results, answers, type_error_text
 ):
     expected_numbers, actual_numbers = recording(), recording()
 
@@ -153,5 +153,5 @@ def test_odd_values_meet_the_same_operations_in_the_same_order(
 
     assert actual_numbers.log == expected_numbers.log
     assert actual == expected
-    if issue_text is not None:
-        assert actual["error"] == (TypeError, issue_text)
+    if type_error_text is not None:
+        assert actual["error"] == (TypeError, type_error_text)
