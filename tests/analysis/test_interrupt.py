@@ -95,8 +95,9 @@ def draws_at_check(function, check):
 
 @pytest.mark.parametrize("function", ["Velmora_Simulator", "Velmora_Percentage"])
 def test_interrupt_leaves_the_generator_after_the_draws_made(function):
-    # from the 8th check on, past the checks a call makes before its first
-    # block of draws, every check follows one more prepared block
-    draws = [draws_at_check(function, check) for check in (8, 9, 10, 16)]
+    # From the 12th check on every check follows one more prepared block; the
+    # first few can come before any draw (Velmora_Percentage's progress line
+    # is written through the io stack, which looks at signals too).
+    draws = [draws_at_check(function, check) for check in (12, 13, 14, 20)]
     steps = [later - earlier for earlier, later in itertools.pairwise(draws)]
     assert 0 < steps[0] <= 624 and 0 < steps[1] <= 624 and 0 < steps[2] <= 6 * 624, draws
