@@ -29,6 +29,12 @@ bool contains(const py::set& set, py::handle value) {
 
 py::object length(py::handle sequence) { return py::int_(py::len(sequence)); }
 
+// `total += amount`: the in-place form, so a number type with its own
+// __iadd__ is asked first.
+void add_to(py::object& total, py::handle amount) {
+    total = pyops::checked(PyNumber_InPlaceAdd(total.ptr(), amount.ptr()));
+}
+
 }  // namespace
 
 py::object Session::tail_misses_vs_17(py::handle recent_list) const {
@@ -50,22 +56,36 @@ void Session::reset_to_step1() {
     }
 }
 
+// Units and region count only: the total is priced after the table limits
+// have passed (price_stake), the order in which the spin computes them.
 StakePlan Session::stake_plan() const {
     StakePlan plan;
     py::object zero = py::float_(0.0);
-    py::object splits = length(layout_.SPLITS);
     if (state_.step == 1) {
-        plan = {args_.base_unit, zero, zero, splits, args_.base_unit, {}};
+        plan.split_unit = args_.base_unit;
+        plan.straight_unit = zero;
+        plan.corner_unit = zero;
+        plan.K_regions = length(layout_.SPLITS);
     } else if (state_.step == 2) {
-        py::object regions = splits + length(layout_.STRAIGHTS);
-        plan = {args_.base_unit, args_.base_unit, zero, regions, args_.base_unit, {}};
+        plan.split_unit = args_.base_unit;
+        plan.straight_unit = args_.base_unit;
+        plan.corner_unit = zero;
+        plan.K_regions = length(layout_.SPLITS) + length(layout_.STRAIGHTS);
     } else {
-        py::object unit = args_.base_unit * state_.step3_mult;
-        py::object regions = splits + length(layout_.STRAIGHTS) + length(layout_.CORNER_TL_INDICES);
-        plan = {unit, unit, unit, regions, unit, {}};
+        // Three assignments, three products: a number type of the host's
+        // sees base_unit * step3_mult once for each unit.
+        plan.split_unit = args_.base_unit * state_.step3_mult;
+        plan.straight_unit = args_.base_unit * state_.step3_mult;
+        plan.corner_unit = args_.base_unit * state_.step3_mult;
+        plan.K_regions =
+            length(layout_.SPLITS) + length(layout_.STRAIGHTS) + length(layout_.CORNER_TL_INDICES);
     }
-    plan.total_bet = pyops::round2(plan.per_area_for_total * plan.K_regions);
     return plan;
+}
+
+void Session::price_stake(StakePlan& plan) const {
+    plan.per_area_for_total = state_.step <= 2 ? args_.base_unit : args_.base_unit * state_.step3_mult;
+    plan.total_bet = pyops::round2(plan.per_area_for_total * plan.K_regions);
 }
 
 void Session::debit_stake(py::handle total_bet) {
@@ -91,12 +111,12 @@ void Session::settle(py::handle r) {
     auto step_unit = [&] { return args_.base_unit * state_.step3_mult; };
     py::object payout = py::float_(0.0);
     if (step >= 2 && contains(layout_.STRAIGHT_SET, r)) {
-        payout = payout + py::float_(36.0) * (step == 2 ? args_.base_unit : step_unit());
+        add_to(payout, py::float_(36.0) * (step == 2 ? args_.base_unit : step_unit()));
     }
     py::object split_amt = step <= 2 ? args_.base_unit : step_unit();
     for (py::handle pair : layout_.SPLITS) {
         py::tuple numbers = py::reinterpret_borrow<py::tuple>(pair);
-        if (pyops::eq(r, numbers[0]) || pyops::eq(r, numbers[1])) payout = payout + py::float_(18.0) * split_amt;
+        if (pyops::eq(r, numbers[0]) || pyops::eq(r, numbers[1])) add_to(payout, py::float_(18.0) * split_amt);
     }
     if (step >= 3) {
         py::object corner_amt = step_unit();
@@ -104,7 +124,7 @@ void Session::settle(py::handle r) {
             py::object tl = py::reinterpret_borrow<py::object>(top_left);
             for (int offset : {0, 1, 3, 4}) {
                 if (pyops::eq(r, tl + py::int_(offset))) {
-                    payout = payout + py::float_(9.0) * corner_amt;
+                    add_to(payout, py::float_(9.0) * corner_amt);
                     break;
                 }
             }

@@ -59,7 +59,8 @@ public:
     // Progression.
     py::object tail_misses_vs_17(py::handle recent_list) const;
     void reset_to_step1();
-    StakePlan stake_plan() const;
+    StakePlan stake_plan() const;              // units and region count
+    void price_stake(StakePlan& plan) const;   // per_area_for_total, total_bet
     void debit_stake(py::handle total_bet);
     void update_waiting(py::handle r);
     void settle(py::handle r);
@@ -109,7 +110,9 @@ private:
     SessionState state_;
     py::object label_;
     py::object start_time_;
-    py::object chart_;  // the live chart window, when liveStats is on
+    // The live chart window, opened when liveStats is true at start-up. A
+    // liveStats that turns true later finds no window and feeds none.
+    py::object chart_;
 };
 
 }  // namespace velmora::engine

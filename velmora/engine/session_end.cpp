@@ -17,7 +17,7 @@ const char* Session::outcome() const {
 void Session::finish() {
     state_.spins.append(py::int_(state_.spin - 1));
     state_.balances.append(state_.balance);
-    if (chart_ && pyops::truthy(args_.liveStats)) {
+    if (pyops::truthy(args_.liveStats) && chart_) {
         host::chart(chart_, "update_graph", label_, state_.spins, state_.balances, 0);
         host::chart(chart_, "keep_alive");
     }
@@ -39,7 +39,7 @@ void Session::finish() {
     host::send_email(py::str(settings::kSenderAddress), args_.casino, args_.table, args_.to_addr, result,
                      args_.currency, args_.base_unit, args_.initial_balance, state_.balance, args_.goal, total_time,
                      label_);
-    if (chart_ && pyops::truthy(args_.liveStats)) host::chart(chart_, "run");
+    if (pyops::truthy(args_.liveStats) && chart_) host::chart(chart_, "run");
 }
 
 }  // namespace velmora::engine

@@ -119,6 +119,7 @@ void Session::run_loop() {
 bool Session::play_pass() {
     StakePlan plan = stake_plan();
     if (!within_table_limits(plan)) return false;
+    price_stake(plan);
     if (!state_.is_waiting && pre_bet_stop(plan)) return false;
     bool placed_bet = false;
     if (pyops::truthy(table_call("can_I_bet"))) placed_bet = place_bet(plan);
@@ -135,8 +136,11 @@ bool Session::within_table_limits(const StakePlan& plan) const {
 }
 
 bool Session::pre_bet_stop(const StakePlan& plan) const {
-    // The bet could take the balance past the loss limit, or the goal is reached.
-    if (pyops::lt(state_.balance - plan.total_bet, args_.initial_balance - args_.max_loss)) return true;
+    // The bet could take the balance past the loss limit, or the goal is
+    // reached. Left operand first, as Python evaluates the comparison.
+    py::object after_bet = state_.balance - plan.total_bet;
+    py::object loss_floor = args_.initial_balance - args_.max_loss;
+    if (pyops::lt(after_bet, loss_floor)) return true;
     return pyops::ge(state_.balance, args_.initial_balance + args_.goal);
 }
 
@@ -148,7 +152,7 @@ bool Session::end_of_pass_stop() const {
 void Session::add_chart_point(py::handle stake) {
     state_.spins.append(py::int_(state_.spin - 1));
     state_.balances.append(state_.balance);
-    if (chart_ && pyops::truthy(args_.liveStats)) {
+    if (pyops::truthy(args_.liveStats) && chart_) {
         host::chart(chart_, "update_graph", label_, state_.spins, state_.balances, stake);
         host::chart(chart_, "keep_alive");
     }
