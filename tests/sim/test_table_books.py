@@ -1,4 +1,4 @@
-"""Whatever the player does, the table's drift explains its books to the cent.
+"""Whatever the player does, the ledger's named causes explain its books to the cent.
 
 A player keeps books the way the strategy does: every click counts what it
 asked for (the amount it wanted broken into chips, spread over the chips it
@@ -6,7 +6,7 @@ got), a double doubles its stakes, a repeat adds its last round's stakes, an
 undo goes back to before its last action, and a result pays its stakes. The
 table refuses some of it (limits, funds, betting closed) and cannot form some
 amounts; the difference between the books and the account must be exactly
-the drift the table reports.
+the sum of the causes the ledger names from the table's records.
 """
 
 from fractions import Fraction
@@ -14,10 +14,11 @@ from fractions import Fraction
 from hypothesis import example, given, settings
 from hypothesis import strategies as st
 
-from velmora_sim import layout
+from velmora_sim import layout, ledger
 from velmora_sim.chips import Currency, cents
 from velmora_sim.clock import VirtualClock
 from velmora_sim.kestrova import SimKestrova
+from velmora_sim.output import silent
 from velmora_sim.records import Records
 from velmora_sim.table import Table
 from velmora_sim.wheel import Wheel
@@ -66,11 +67,11 @@ class Books:
 # an undo over chips that carry a shortfall; a repeat refused after betting closed
 @example(plan=[("ask", 0.15), ("click", 0), ("click", 0), ("undo", None)], start=2000)
 @example(plan=[("ask", 0.15), ("click", 0), ("spin", 5), ("close", None), ("repeat", None), ("spin", 17)], start=2000)
-def test_the_drift_is_exactly_the_difference_between_books_and_account(plan, start):
+def test_the_named_causes_are_exactly_the_difference_between_books_and_account(plan, start):
     queued = []
     clock = VirtualClock(start=0)
     table = Table(TINY, clock, Wheel(seed=0, earlier_results=1, source=queued.pop), account=start)
-    host = SimKestrova(table, Records(None), casino=A, table_name=T, notes=lambda text: None)
+    host = SimKestrova(table, Records(None), casino=A, table_name=T, say=silent)
     books = Books(start)
 
     def pay(amount):
@@ -125,7 +126,8 @@ def test_the_drift_is_exactly_the_difference_between_books_and_account(plan, sta
 
     on_table_meant = sum(books.stakes.values())
     pending = sum((stake.unformed + stake.refused for stake in table.bets.values()), Fraction(0))
-    assert books.account - table.account == table.total_drift() - pending
+    causes = sum((ledger.round_causes(record) for record in table.rounds), ledger.Causes()) + ledger.pending_causes(table.bets)
+    assert books.account - table.account == causes.total
     assert on_table_meant - sum(table.on_table().values()) == pending
     assert table.account >= 0
     assert all(stake <= TINY.limit_cents[layout.LIMIT_INDEX[region[0]]] for region, stake in table.on_table().items())

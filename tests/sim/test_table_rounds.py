@@ -7,6 +7,7 @@ import json
 import pytest
 
 from velmora_sim.clock import VirtualClock
+from velmora_sim.output import silent
 from velmora_sim.records import Records, format_time
 from velmora_sim.vistrel import SimVistrel
 
@@ -82,7 +83,7 @@ def test_records_are_written_as_csv_json_and_eml(tmp_path):
     records.save_data(["14/12/2026", "Casino", "Velmora", 1, 500.0, 50.0, 526.0, "Won", "0:03:00"])
     records.send_email("Casino", "T1", "me@example.com", "Won", "EUR", 1, 500.0, 526.0, 50.0, "0:03:00", "Velmora", from_addr="bot@example.com")
 
-    assert json.loads((tmp_path / "balance_lists.json").read_text()) == [[0, 1, 2], [500.0, 489.0, 526.0]]
+    assert json.loads((tmp_path / "balance_lists.json").read_text()) == {"spins": [0, 1, 2], "balances": [500.0, 489.0, 526.0]}
     rows = list(csv.reader(open(tmp_path / "sessions.csv")))
     assert rows[0][0] == "date" and rows[1][6:8] == ["526.0", "Won"]
     message = email.message_from_bytes(records.mail_files[0].read_bytes())
@@ -95,7 +96,7 @@ def test_records_are_written_as_csv_json_and_eml(tmp_path):
 
 def test_live_chart_records_updates_and_draws_them(tmp_path):
     pytest.importorskip("matplotlib")
-    vistrel = SimVistrel(tmp_path, show=False, notes=lambda text: None)
+    vistrel = SimVistrel(tmp_path, show=False, say=silent)
     plot = vistrel.VistrelPlot("Live Stats", "Velmora", "assets/icon.ico", 500.0)
     plot.update_graph("Velmora", [0], [500.0], 0)
     plot.update_graph("Velmora", [0, 1], [500.0, 489.0], 11.0)

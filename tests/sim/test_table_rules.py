@@ -4,6 +4,8 @@ from fractions import Fraction
 
 import pytest
 
+from velmora_sim.ledger import Causes, round_causes
+
 SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
 STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
 CORNERS = [10, 11, 22, 23]
@@ -154,8 +156,9 @@ def test_a_stake_the_chips_cannot_form_is_explained_at_the_result(driver):
 
     player = -11 * Fraction(15) + 18 * 15  # the player's books, in cents
     table = driver.table.account - 100_000
-    assert player - table == driver.table.drift["unformed"] == 35
-    assert driver.table.drift["refused"] == 0
+    # 0.05 short on each of 11 splits; the win booked 18 x 0.15 and was paid 18 x 0.10
+    assert round_causes(driver.table.rounds[-1]) == Causes(unformed=-55, payout=90)
+    assert player - table == 35
 
 
 def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
@@ -164,7 +167,7 @@ def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
     driver.click_on_number(1)
     driver.click_on_number(2)  # refused: the player still books it
     driver.spin(5)
-    assert driver.table.drift["refused"] == -100
+    assert round_causes(driver.table.rounds[-1]) == Causes(refused=-100)
 
     driver.table.account = 0
     driver.get_base_units(driver.currency)
@@ -172,5 +175,5 @@ def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
     driver.click_on_black()  # refused, then "taken back": nothing booked
     driver.click_at_undo(0, 0)
     driver.spin(2)
-    assert driver.table.drift["refused"] == -100
+    assert round_causes(driver.table.rounds[-1]) == Causes()
 

@@ -6,13 +6,14 @@ import io
 import pytest
 
 from velmora_sim.kestrova import SimKestrova
+from velmora_sim.output import silent
 from velmora_sim.session import SessionSettings, play, table_state
 
 
 def quiet_play(settings, folder=None):
     lines = []
     with contextlib.redirect_stdout(io.StringIO()) as printed:
-        run = play(settings, folder, echo=lines.append)
+        run = play(settings, folder, say=lines.append)
     return run, lines, printed.getvalue()
 
 
@@ -45,8 +46,9 @@ def test_a_base_unit_the_chips_cannot_form_is_explained_by_chip_rounding(velmora
     assert run.error is None
     assert run.ledger.difference != 0
     assert run.ledger.agrees
-    assert run.ledger.difference == run.ledger.unformed
-    assert "chip rounding" in "\n".join(run.ledger.lines())
+    assert run.ledger.causes.unformed < 0 and run.ledger.causes.refused == 0
+    assert run.ledger.difference == run.ledger.causes.total
+    assert "stake the table's chips cannot form" in "\n".join(run.ledger.lines())
 
 
 def test_the_balance_chart_is_drawn(velmora, tmp_path):
@@ -83,7 +85,7 @@ def test_in_test_mode_the_typed_results_are_the_wheels_and_the_strategys(velmora
     typed = iter(["5", "8", "0", "x", "0", "17", "2", "33", "11"])
     settings = SessionSettings(seed=3, test_mode=True)
     with contextlib.redirect_stdout(io.StringIO()):
-        run = play(settings, None, echo=lambda line: None, typed_prompt=lambda prompt: next(typed))
+        run = play(settings, None, say=silent, typed_prompt=lambda prompt: next(typed))
 
     assert run.error is None
     assert [r.result for r in run.table.rounds] == [5, 8, 0, 0, 17, 2, 33, 11]
