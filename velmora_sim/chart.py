@@ -31,6 +31,8 @@ def _figure(width=10.0, height=5.5):
 
 
 def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes=None, title="Balance", currency=""):
+    from matplotlib.ticker import MaxNLocator
+
     figure = _figure(height=6.5 if stakes else 5.5)
     unit = f" ({currency})" if currency else ""
     if stakes:  # the stakes get their own panel, so that no bar hides a line of the balance
@@ -43,7 +45,15 @@ def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes
     else:
         axes = figure.add_subplot()
         axes.set_xlabel("spins played (results read)")
-    axes.plot(spins, balances, color="#1f4e9c", linewidth=1.8, marker="o" if len(spins) <= 60 else None, markersize=3, label="balance")
+    axes.plot(
+        spins,
+        balances,
+        color="#1f4e9c",
+        linewidth=1.8,
+        marker="o" if len(spins) <= 60 else None,
+        markersize=3,
+        label="balance",
+    )
     axes.axhline(initial, color="#777777", linestyle="--", linewidth=1, label=f"start {initial:.2f}")
     shown = (min(balances, default=initial), max(balances, default=initial))
     if goal is not None:
@@ -51,6 +61,7 @@ def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes
     if max_loss is not None:
         _guide(axes, initial - max_loss, "loss limit", "#c0392b", shown, initial)
     axes.set_ylabel(f"balance{unit}")
+    axes.xaxis.set_major_locator(MaxNLocator(integer=True))
     axes.set_title(title)
     axes.grid(True, alpha=0.3)
     axes.legend(loc="best", fontsize=9)
@@ -63,7 +74,7 @@ def _guide(axes, value, name, colour, shown, initial) -> None:
     low, high = min(shown[0], initial), max(shown[1], initial)
     span = max(high - low, abs(initial) * 0.01, 1.0)
     style = {"color": colour, "linestyle": ":", "linewidth": 1.5}
-    if low - 2 * span <= value <= high + 2 * span:
+    if low - 5 * span <= value <= high + 5 * span:  # the curve keeps at least a sixth of the height
         axes.axhline(value, label=f"{name} {value:.2f}", **style)
     else:
         where = "above" if value > high else "below"
@@ -83,7 +94,9 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, curre
     left.hist(finals, bins=min(40, max(5, len(set(finals)))), color="#1f4e9c", alpha=0.85)
     left.axvline(initial, color="#777777", linestyle="--", label=f"start {initial:.2f}")
     left.axvline(initial + goal, color="#2e8b57", linestyle=":", linewidth=1.5, label=f"goal {initial + goal:.2f}")
-    left.axvline(initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}")
+    left.axvline(
+        initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}"
+    )
     left.set_xlabel(f"final balance reported by the strategy ({currency})")
     left.set_ylabel("sessions")
     left.set_title("Final balance")

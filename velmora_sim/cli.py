@@ -77,34 +77,140 @@ def build_parser() -> argparse.ArgumentParser:
             "the table's account, every difference with its cause) and the files written."
         ),
         epilog=(
-            "Amounts are in the table's currency. Example: velmora-play --base-unit 1 --balance 500 --goal 50 --loss-limit 200 --seed 3. "
+            "Amounts are in the table's currency. Example: velmora-play --base-unit 1 --balance 500 --goal 50 "
+            "--loss-limit 200 --seed 3. "
             "Each run writes into a new sub-folder of --out named after its date, time and seed. "
             f"{OUTCOME_TEXT} {EXIT_STATUS_TEXT}"
         ),
     )
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     money = parser.add_argument_group("the session")
-    money.add_argument("--base-unit", type=_amount, default=1, metavar="AMOUNT", help="your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 corners at base unit x ladder (default: %(default)s)")
-    money.add_argument("--balance", type=_amount, default=500, metavar="AMOUNT", help="your bankroll at the start (default: %(default)s)")
-    money.add_argument("--goal", type=_amount, default=50, metavar="AMOUNT", help="the session stops once you are this much up (default: %(default)s)")
-    money.add_argument("--loss-limit", type=_amount, default=200, metavar="AMOUNT", help="the session stops before a bet that could take you more than this much below your starting balance (default: %(default)s)")
-    money.add_argument("--wait", type=_whole, default=0, metavar="N", help="before betting, and after every reset, wait for N spins in a row outside the scheme's numbers; 0 bets at once (default: %(default)s)")
-    money.add_argument("--ladder-step", type=_amount, default=1.0, metavar="X", help="Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes down by it after a win that leaves you below your peak (default: %(default)s)")
+    money.add_argument(
+        "--base-unit",
+        type=_amount,
+        default=1,
+        metavar="AMOUNT",
+        help=(
+            "your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 corners at "
+            "base unit x ladder (default: %(default)s)"
+        ),
+    )
+    money.add_argument(
+        "--balance",
+        type=_amount,
+        default=500,
+        metavar="AMOUNT",
+        help="your bankroll at the start (default: %(default)s)",
+    )
+    money.add_argument(
+        "--goal",
+        type=_amount,
+        default=50,
+        metavar="AMOUNT",
+        help="the session stops once you are this much up (default: %(default)s)",
+    )
+    money.add_argument(
+        "--loss-limit",
+        type=_amount,
+        default=200,
+        metavar="AMOUNT",
+        help=(
+            "the session stops before a bet that could take you more than this much below your starting balance "
+            "(default: %(default)s)"
+        ),
+    )
+    money.add_argument(
+        "--wait",
+        type=_whole,
+        default=0,
+        metavar="N",
+        help=(
+            "before betting, and after every reset, wait for N spins in a row outside the scheme's numbers; 0 bets at "
+            "once (default: %(default)s)"
+        ),
+    )
+    money.add_argument(
+        "--ladder-step",
+        type=_amount,
+        default=1.0,
+        metavar="X",
+        help=(
+            "Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes "
+            "down by it after a win that leaves you below your peak (default: %(default)s)"
+        ),
+    )
     place = parser.add_argument_group("the table")
-    place.add_argument("--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)")
+    place.add_argument(
+        "--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)"
+    )
     place.add_argument("--table", default="Roulette 1", help="table name shown in the report (default: %(default)s)")
-    place.add_argument("--currency", type=str.upper, default="EUR", choices=sorted(CURRENCIES), metavar="CODE", help="account currency, in any letter case; sets the chips and limits (%(choices)s; default: %(default)s)")
-    place.add_argument("--seed", type=_whole, default=3, help="seed of the wheel: the same seed plays the same session (default: %(default)s)")
-    place.add_argument("--light-seconds", type=_amount, default=0, metavar="S", help="the table is not ready for the first S seconds (default: %(default)s)")
+    place.add_argument(
+        "--currency",
+        type=str.upper,
+        default="EUR",
+        choices=sorted(CURRENCIES),
+        metavar="CODE",
+        help="account currency, in any letter case; sets the chips and limits (%(choices)s; default: %(default)s)",
+    )
+    place.add_argument(
+        "--seed",
+        type=_whole,
+        default=3,
+        help="seed of the wheel: the same seed plays the same session (default: %(default)s)",
+    )
+    place.add_argument(
+        "--light-seconds",
+        type=_amount,
+        default=0,
+        metavar="S",
+        help="the table is not ready for the first S seconds (default: %(default)s)",
+    )
     run = parser.add_argument_group("the run")
-    run.add_argument("--out", type=Path, default=Path("out/velmora-play"), metavar="FOLDER", help="where each run's folder of records, e-mail and charts goes (default: %(default)s)")
-    run.add_argument("--email", default="player@example.com", metavar="ADDRESS", help="recipient written into the session report (nothing is sent; default: %(default)s)")
-    run.add_argument("--live-stats", action="store_true", help="feed the live statistics chart during the session (saved as live_stats.png; one session only)")
-    run.add_argument("--show-chart", action="store_true", help="also open the live chart in a window at the end (needs a display; one session only)")
-    run.add_argument("--test-mode", action="store_true", help="you type each spin's result in the terminal instead of the wheel spinning; q, quit or end of input stops")
-    run.add_argument("--real-time", action="store_true", help="keep the real pauses and round times (a session takes as long as at a real table)")
-    run.add_argument("--sessions", type=_whole, default=1, metavar="N", help="play N independent sessions (seeds SEED, SEED+1, ...) and print the statistics")
-    run.add_argument("--compare-estimate", action="store_true", help="with --sessions: also show the strategy module's built-in estimate of reaching the goal")
+    run.add_argument(
+        "--out",
+        type=Path,
+        default=Path("out/velmora-play"),
+        metavar="FOLDER",
+        help="where each run's folder of records, e-mail and charts goes (default: %(default)s)",
+    )
+    run.add_argument(
+        "--email",
+        default="player@example.com",
+        metavar="ADDRESS",
+        help="recipient written into the session report (nothing is sent; default: %(default)s)",
+    )
+    run.add_argument(
+        "--live-stats",
+        action="store_true",
+        help="feed the live statistics chart during the session (saved as live_stats.png; one session only)",
+    )
+    run.add_argument(
+        "--show-chart",
+        action="store_true",
+        help="also open the live chart in a window at the end (needs a display; one session only)",
+    )
+    run.add_argument(
+        "--test-mode",
+        action="store_true",
+        help="you type each spin's result in the terminal instead of the wheel spinning; q, quit or end of input stops",
+    )
+    run.add_argument(
+        "--real-time",
+        action="store_true",
+        help="keep the real pauses and round times (a session takes as long as at a real table)",
+    )
+    run.add_argument(
+        "--sessions",
+        type=_whole,
+        default=1,
+        metavar="N",
+        help="play N independent sessions (seeds SEED, SEED+1, ...) and print the statistics",
+    )
+    run.add_argument(
+        "--compare-estimate",
+        action="store_true",
+        help="with --sessions: also show the strategy module's built-in estimate of reaching the goal",
+    )
     return parser
 
 
@@ -132,7 +238,10 @@ def _check_amounts(args) -> None:
     if args.loss_limit == 0:
         raise BadInput("--loss-limit must be above 0: a session that may lose nothing never bets")
     if args.loss_limit > args.balance:
-        raise BadInput(f"--loss-limit {args.loss_limit} is more than the balance {args.balance}: the table cannot take a stake the account does not hold")
+        raise BadInput(
+            f"--loss-limit {args.loss_limit} is more than the balance {args.balance}: the table cannot take a stake "
+            f"the account does not hold"
+        )
     if args.wait < 0:
         raise BadInput(f"--wait cannot be negative (got {args.wait})")
     if not args.ladder_step > 0:
@@ -159,23 +268,31 @@ def _base_unit_warnings(args) -> list[str]:
     if formed == 0:
         raise BadInput(f"no chip of the table forms a base unit of {args.base_unit} {code} (chips: {chips})")
     if asked > currency.limit_cents[1]:
-        raise BadInput(f"a base unit of {args.base_unit} {code} is over the table's split maximum of {currency.limits[1]} {code}")
+        raise BadInput(
+            f"a base unit of {args.base_unit} {code} is over the table's split maximum of {currency.limits[1]} {code}"
+        )
     warnings = []
     if formed != asked:
         warnings.append(
-            f"warning: the table's chips ({chips}) cannot form {args.base_unit} {code} exactly; each region will hold {fmt(formed)} "
+            f"warning: the table's chips ({chips}) cannot form {args.base_unit} {code} exactly; each region will hold "
+            f"{fmt(formed)} "
             f"while the strategy books {args.base_unit}: the ledger check will show the difference"
         )
     chip_step = math.gcd(*currency.chip_cents)
     stake_step = _fraction_gcd(2 * cents(args.base_unit), cents(args.base_unit) * cents(args.ladder_step) / 100)
     if (stake_step / chip_step).denominator != 1:
         warnings.append(
-            f"warning: Step-3 stakes of {args.base_unit} x ladder steps of {args.ladder_step} need {_decimal(stake_step / 100)} {code}; "
-            f"the chips form only multiples of {fmt(chip_step)} {code}: the table will hold less than the strategy books "
+            f"warning: Step-3 stakes of {args.base_unit} x ladder steps of {args.ladder_step} need "
+            f"{_decimal(stake_step / 100)} {code}; "
+            f"the chips form only multiples of {fmt(chip_step)} {code}: the table will hold less than the strategy "
+            f"books "
             "(the ledger check names the difference)"
         )
     if 11 * args.base_unit > args.loss_limit:
-        warnings.append(f"warning: one Step-1 bet (11 x {args.base_unit}) is more than the loss limit: the session will end before its first bet")
+        warnings.append(
+            f"warning: one Step-1 bet (11 x {args.base_unit}) is more than the loss limit: the session will end "
+            f"before its first bet"
+        )
     return warnings
 
 
@@ -186,7 +303,10 @@ def _run_warnings(args) -> list[str]:
     if args.sessions > 1 and (args.live_stats or args.show_chart):
         warnings.append("warning: --live-stats and --show-chart chart one session: ignored with --sessions")
     elif args.show_chart and not display_available():
-        warnings.append("warning: --show-chart needs a display and none was found: ignored (the live chart is still saved as live_stats.png)")
+        warnings.append(
+            "warning: --show-chart needs a display and none was found: ignored (the live chart is still saved as "
+            "live_stats.png)"
+        )
     return warnings
 
 
@@ -296,7 +416,11 @@ def _run(parser, args) -> int:
 
         load_velmora()
     except ImportError as problem:
-        print(f"{parser.prog}: error: the Velmora strategy module cannot be loaded ({problem}); install the project first: pip install '.[play]'", file=sys.stderr)
+        print(
+            f"{parser.prog}: error: the Velmora strategy module cannot be loaded ({problem}); install the project "
+            f"first: pip install '.[play]'",
+            file=sys.stderr,
+        )
         return EXIT_BAD_INPUT
     seeds = f"seed{args.seed}" if args.sessions == 1 else f"seeds{args.seed}-{args.seed + args.sessions - 1}"
     try:

@@ -18,7 +18,15 @@ SPOKEN_NOTICE = "The table is not ready yet. The session starts as soon as it is
 
 class SimKestrova:
     def __init__(
-        self, table: Table, records: Records, *, casino: str, table_name: str, light_seconds: float = 0.0, light_poll: float = 0.5, say: Sink = print
+        self,
+        table: Table,
+        records: Records,
+        *,
+        casino: str,
+        table_name: str,
+        light_seconds: float = 0.0,
+        light_poll: float = 0.5,
+        say: Sink = print,
     ):
         self.table = table
         self.records = records
@@ -153,8 +161,36 @@ class SimKestrova:
     def save_data(self, record) -> None:
         self.records.save_data(record)
 
-    def send_email(self, casino, table, to_addr, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, *, from_addr) -> None:
-        self.records.send_email(casino, table, to_addr, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, from_addr=from_addr)
+    def send_email(
+        self,
+        casino,
+        table,
+        to_addr,
+        outcome,
+        currency,
+        base_unit,
+        initial_balance,
+        balance,
+        goal,
+        total_time,
+        strategy,
+        *,
+        from_addr,
+    ) -> None:
+        self.records.send_email(
+            casino,
+            table,
+            to_addr,
+            outcome,
+            currency,
+            base_unit,
+            initial_balance,
+            balance,
+            goal,
+            total_time,
+            strategy,
+            from_addr=from_addr,
+        )
 
 
 def describe_chips_on_table(table: Table) -> str:
@@ -163,4 +199,3 @@ def describe_chips_on_table(table: Table) -> str:
         return "no chips on the table"
     parts = ", ".join(f"{layout.describe(region)} {fmt(amount)}" for region, amount in held.items())
     return f"chips still on the table ({fmt(sum(held.values()))} {table.currency.code}): {parts}"
-

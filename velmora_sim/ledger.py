@@ -52,7 +52,9 @@ def round_causes(record: RoundRecord, booking: Booking | None = None) -> Causes:
     """What parts the books in one round: by default the player booked what it
     meant (what it asked the chips for, and what that would pay)."""
     meant = sum((stake.asked for stake in record.bets.values()), _ZERO)
-    meant_payout = sum((stake.asked * layout.gross_return(region, record.result) for region, stake in record.bets.items()), _ZERO)
+    meant_payout = sum(
+        (stake.asked * layout.gross_return(region, record.result) for region, stake in record.bets.items()), _ZERO
+    )
     booking = booking or Booking(meant, meant_payout)
     return Causes(
         rounding=meant - booking.stake,
@@ -122,10 +124,14 @@ class LedgerCheck:
         c = self.currency
         out = [
             "Ledger check",
-            f"  table's account:    {fmt(self.account)} {c}   (start {fmt(self.start)}, chips staked {fmt(self.staked)}, paid {fmt(self.paid)})",
+            f"  table's account:    {fmt(self.account)} {c}   (start {fmt(self.start)}, chips staked "
+            f"{fmt(self.staked)}, paid {fmt(self.paid)})",
         ]
         if self.on_table:
-            out.append(f"  chips on the table: {fmt(self.on_table)} {c}   (placed, not yet spun; already taken from the account)")
+            out.append(
+                f"  chips on the table: {fmt(self.on_table)} {c}   (placed, not yet spun; already taken from the "
+                f"account)"
+            )
         if self.strategy is None:
             out.append("  strategy's balance: not reported (the session did not finish)")
             return out + [f"  {note}" for note in self.notes]
@@ -138,7 +144,10 @@ class LedgerCheck:
         if self.agrees:
             out.append("  every cent of it has a cause named above.")
         else:
-            out.append(f"    {_signed(self.unexplained):>10} {c}  NOT EXPLAINED: a defect in the strategy's books or in the table")
+            out.append(
+                f"    {_signed(self.unexplained):>10} {c}  NOT EXPLAINED: a defect in the strategy's books or in the "
+                f"table"
+            )
             if self.divergence is not None:
                 out += self.divergence_lines()
         return out + [f"  {note}" for note in self.notes]
@@ -164,12 +173,15 @@ class LedgerCheck:
         out = [f"  the books part at the bet of pass {d.pass_index + 1}:"]
         for record in d.rounds:
             out.append(
-                f"    table round {record.number}: {record.actions or 'no action'}; held {fmt(record.staked)} on {len(record.stakes)} regions, "
+                f"    table round {record.number}: {record.actions or 'no action'}; held {fmt(record.staked)} on "
+                f"{len(record.stakes)} regions, "
                 f"result {record.result}, paid {fmt(record.paid)}"
             )
         out.append(
-            f"    strategy's balance {fmt(d.strategy_before)} -> {fmt(d.strategy_after)} ({fmt(d.strategy_after - d.strategy_before)}); "
-            f"table's account (+ explained) {fmt(d.table_before)} -> {fmt(d.table_after)} ({fmt(d.table_after - d.table_before)})"
+            f"    strategy's balance {fmt(d.strategy_before)} -> {fmt(d.strategy_after)} "
+            f"({fmt(d.strategy_after - d.strategy_before)}); "
+            f"table's account (+ explained) {fmt(d.table_before)} -> {fmt(d.table_after)} "
+            f"({fmt(d.table_after - d.table_before)})"
         )
         return out
 

@@ -23,7 +23,8 @@ _Z95 = statistics.NormalDist().inv_cdf(0.975)
 
 OUTCOME_NOTE = (
     '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '
-    "nor back at the start; mostly a next stake that could cross the loss limit, sometimes one above the table's maximum. "
+    "nor back at the start; mostly a next stake that could cross the loss limit, sometimes one above the table's "
+    "maximum. "
     '"Lost" practically never happens: the strategy stops before a bet that could take it below the loss limit.'
 )
 
@@ -87,7 +88,9 @@ def summarise(seed: int, run) -> SessionSummary:
     )
 
 
-def play_many(settings: SessionSettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress) -> ManyRun:
+def play_many(
+    settings: SessionSettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
+) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
     base_seed = settings.seed if settings.seed is not None else random.randrange(2**32)
@@ -134,11 +137,15 @@ def report_lines(many: ManyRun) -> list[str]:
     errors = [s for s in summaries if s.error]
     if disagreeing:
         lines.append(
-            f"Ledger check: {len(disagreeing)} sessions where the strategy's balance and the table's account differ without explanation "
+            f"Ledger check: {len(disagreeing)} sessions where the strategy's balance and the table's account differ "
+            f"without explanation "
             f"(seeds {disagreeing[:10]})"
         )
     else:
-        lines.append("Ledger check: in every finished session each cent between the strategy's balance and the table's account has a named cause")
+        lines.append(
+            "Ledger check: in every finished session each cent between the strategy's balance and the table's account "
+            "has a named cause"
+        )
     if errors:
         lines.append(f"Sessions stopped by an error: {len(errors)} (first, seed {errors[0].seed}: {errors[0].error})")
     return lines
@@ -157,20 +164,29 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
     final_q, spin_q = _quantiles(finals), _quantiles(spins)
     lines = [
         f"Final balance ({c}): mean {statistics.fmean(finals):.2f}, sd {statistics.pstdev(finals):.2f}, "
-        f"min {finals[0]:.2f}, 5% {final_q[5]:.2f}, median {final_q[50]:.2f}, 95% {final_q[95]:.2f}, max {finals[-1]:.2f}",
-        f"Spins per session: mean {statistics.fmean(spins):.1f}, median {spin_q[50]:.0f}, 95% {spin_q[95]:.0f}, max {spins[-1]}",
+        f"min {finals[0]:.2f}, 5% {final_q[5]:.2f}, median {final_q[50]:.2f}, 95% {final_q[95]:.2f}, max "
+        f"{finals[-1]:.2f}",
+        f"Spins per session: mean {statistics.fmean(spins):.1f}, median {spin_q[50]:.0f}, 95% {spin_q[95]:.0f}, max "
+        f"{spins[-1]}",
     ]
     accounts = sorted(s.table_account for s in summaries)
     if accounts != finals:
         lines.append(
             f"Final account at the table ({c}): mean {statistics.fmean(accounts):.2f}, min {accounts[0]:.2f}, "
-            f"median {statistics.median(accounts):.2f}, max {accounts[-1]:.2f} (differs from the strategy's own balance: see the ledger line)"
+            f"median {statistics.median(accounts):.2f}, max {accounts[-1]:.2f} (differs from the strategy's own "
+            f"balance: see the ledger line)"
         )
     wagered = sum(s.wagered for s in summaries)
     net = sum(s.net for s in summaries)
-    lines.append(f"Money wagered: {fmt(wagered)} {c} in all, {fmt(wagered / n)} {c} per session; table's net to the player: {fmt(net)} {c}")
+    lines.append(
+        f"Money wagered: {fmt(wagered)} {c} in all, {fmt(wagered / n)} {c} per session; table's net to the player: "
+        f"{fmt(net)} {c}"
+    )
     if wagered:
-        lines.append(f"Realised house edge: {-100 * net / wagered:.2f}% of the money wagered (single-zero roulette: {100 / 37:.2f}% in the long run)")
+        lines.append(
+            f"Realised house edge: {-100 * net / wagered:.2f}% of the money wagered (single-zero roulette: "
+            f"{100 / 37:.2f}% in the long run)"
+        )
     return lines
 
 
@@ -188,10 +204,12 @@ def estimate_lines(estimate: float, summaries: list[SessionSummary]) -> list[str
     return [
         "",
         "Chance of reaching the goal",
-        f"  simulated table, the real Velmora scheme:  {100 * won / n:5.1f}%  (95% CI {100 * low:.1f}% to {100 * high:.1f}%, {n} sessions)",
+        f"  simulated table, the real Velmora scheme:  {100 * won / n:5.1f}%  (95% CI {100 * low:.1f}% to "
+        f"{100 * high:.1f}%, {n} sessions)",
         f"  built-in estimate (Velmora_Percentage):    {estimate:5.1f}%",
         "  The built-in estimate models a different, simpler betting pattern: one Fibonacci-sized stake on each of the",
-        "  numbers 1 to 13, not the Velmora splits, straight-ups and corners with their ladder, so the two figures differ.",
+        "  numbers 1 to 13, not the Velmora splits, straight-ups and corners with their ladder, so the two figures "
+        "differ.",
     ]
 
 
@@ -223,7 +241,17 @@ def write_csv(path: Path, many: ManyRun) -> Path:
         writer = csv.writer(handle)
         writer.writerow(CSV_COLUMNS)
         for one in many.summaries:
-            row = (one.seed, one.outcome, f"{one.final_balance:.2f}", one.spins, fmt(one.wagered), fmt(one.net), one.ledger_agrees, one.stop_reason, one.error)
+            row = (
+                one.seed,
+                one.outcome,
+                f"{one.final_balance:.2f}",
+                one.spins,
+                fmt(one.wagered),
+                fmt(one.net),
+                one.ledger_agrees,
+                one.stop_reason,
+                one.error,
+            )
             writer.writerow(row + settings_columns)
 
     return write_atomically(path, write)

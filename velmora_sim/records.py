@@ -75,7 +75,9 @@ def _amount(value) -> str:
     return f"{value:.2f}" if _is_number(value) else str(value)
 
 
-def report_text(casino, table, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, run_fields=None) -> str:
+def report_text(
+    casino, table, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, run_fields=None
+) -> str:
     lines = [
         f"{strategy} session report",
         "",
@@ -107,10 +109,14 @@ class Records:
     def save_balance(self, values) -> None:
         self.balance_lists.append(list(values))
         if self.folder is not None:
-            write_atomically(self.folder / "balance_lists.json", lambda handle: json.dump(self.labelled_lists(), handle))
+            write_atomically(
+                self.folder / "balance_lists.json", lambda handle: json.dump(self.labelled_lists(), handle)
+            )
 
     def labelled_lists(self) -> dict:
-        names = BALANCE_LIST_NAMES + tuple(f"list {n}" for n in range(len(BALANCE_LIST_NAMES) + 1, len(self.balance_lists) + 1))
+        names = BALANCE_LIST_NAMES + tuple(
+            f"list {n}" for n in range(len(BALANCE_LIST_NAMES) + 1, len(self.balance_lists) + 1)
+        )
         return dict(zip(names, self.balance_lists, strict=False))
 
     def save_data(self, record) -> None:
@@ -129,7 +135,22 @@ class Records:
         for row, fields in zip(self.records, self.run_fields, strict=True):
             writer.writerow(list(row) + [fields.get(name, "") for name in RUN_FIELDS])
 
-    def send_email(self, casino, table, to_addr, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, *, from_addr) -> None:
+    def send_email(
+        self,
+        casino,
+        table,
+        to_addr,
+        outcome,
+        currency,
+        base_unit,
+        initial_balance,
+        balance,
+        goal,
+        total_time,
+        strategy,
+        *,
+        from_addr,
+    ) -> None:
         message = EmailMessage()
         message["From"] = str(from_addr)
         message["To"] = str(to_addr)
@@ -137,7 +158,21 @@ class Records:
         message["Date"] = formatdate(localtime=True)
         message["Message-ID"] = make_msgid(domain="velmora-sim.invalid")
         fields = self.run_fields[-1] if self.run_fields else {}
-        message.set_content(report_text(casino, table, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, fields))
+        message.set_content(
+            report_text(
+                casino,
+                table,
+                outcome,
+                currency,
+                base_unit,
+                initial_balance,
+                balance,
+                goal,
+                total_time,
+                strategy,
+                fields,
+            )
+        )
         self.mails.append(message)
         if self.folder is not None:
             path = self.folder / "outbox" / f"report-{len(self.mails):03d}.eml"

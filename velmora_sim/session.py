@@ -53,7 +53,8 @@ class SessionSettings:
 
     def describe(self) -> str:
         return (
-            f"base unit {self.base_unit} {self.currency}, balance {self.balance}, goal +{self.goal}, loss limit -{self.loss_limit}, "
+            f"base unit {self.base_unit} {self.currency}, balance {self.balance}, goal +{self.goal}, loss limit "
+            f"-{self.loss_limit}, "
             f"wait {self.wait}, ladder step {self.ladder_step}"
         )
 
@@ -241,7 +242,14 @@ def play(settings: SessionSettings, folder: Path | None, say: Sink = print, type
     In test mode `typed_prompt` (default: `input`) reads each result."""
     typed = _TypedResults(typed_prompt or input, say) if settings.test_mode else None
     run = build(settings, folder, say, typed)
-    host = SimKestrova(run.table, run.records, casino=settings.casino, table_name=settings.table, light_seconds=settings.light_seconds, say=say)
+    host = SimKestrova(
+        run.table,
+        run.records,
+        casino=settings.casino,
+        table_name=settings.table,
+        light_seconds=settings.light_seconds,
+        say=say,
+    )
     velmora = load_velmora()
     names = {"Kestrova": host, "Vistrel": run.vistrel, "time": run.clock, "test": 1 if settings.test_mode else 0}
     if typed is not None:
@@ -302,5 +310,10 @@ def _write_chart(run: SessionRun, folder: Path, say: Sink) -> list:
 def table_state(run: SessionRun) -> list[str]:
     """What the table looked like when the session stopped."""
     table = run.table
-    phase = "betting open" if table.clock.time() < table.close_at else "betting closed"  # as it stopped: no round played on
-    return [f"table round {table.round} ({phase}), account {fmt(table.account)} {table.currency.code}, {describe_chips_on_table(table)}"]
+    phase = (
+        "betting open" if table.clock.time() < table.close_at else "betting closed"
+    )  # as it stopped: no round played on
+    return [
+        f"table round {table.round} ({phase}), account {fmt(table.account)} {table.currency.code}, "
+        f"{describe_chips_on_table(table)}"
+    ]

@@ -17,7 +17,7 @@ strategy tests it, in the same order:
 from __future__ import annotations
 
 from .books import REGIONS_AT_STEP, Plan, StrategyBooks
-from .chips import Currency, LIMIT_KINDS
+from .chips import LIMIT_KINDS, Currency
 
 # The table maximum each kind of region is tested against, in the strategy's order.
 _LIMIT_OF = (("split", "split"), ("straight", "straight_up"), ("corner", "corner"))
@@ -29,7 +29,11 @@ def stop_reason(settings, currency: Currency, books: StrategyBooks, balances: li
     floor = initial - round(settings.loss_limit, 2)
     target = initial + round(settings.goal, 2)
     if final_balance >= target:
-        return f"goal reached: balance {final_balance:.2f} is at least {target:.2f} (start {initial:.2f} + goal {round(settings.goal, 2):.2f})"
+        goal = round(settings.goal, 2)
+        return (
+            f"goal reached: balance {final_balance:.2f} is at least {target:.2f} "
+            f"(start {initial:.2f} + goal {goal:.2f})"
+        )
     if final_balance < floor:
         return f"floor: the balance {final_balance:.2f} fell below the loss-limit floor of {floor:.2f}"
     peak = max(balances[:-1], default=initial)
@@ -41,7 +45,8 @@ def stop_reason(settings, currency: Currency, books: StrategyBooks, balances: li
     if final_balance - stake < floor:
         return (
             f"loss limit: the next stake, {stake:.2f} on {REGIONS_AT_STEP[plan.step]} regions ({_describe(plan)}), "
-            f"could have taken the balance from {final_balance:.2f} to {final_balance - stake:.2f}, below the floor of {floor:.2f}"
+            f"could have taken the balance from {final_balance:.2f} to {final_balance - stake:.2f}, below the floor "
+            f"of {floor:.2f}"
         )
     return "no stop test of the strategy explains the stop"
 

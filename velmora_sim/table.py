@@ -189,7 +189,9 @@ class Table:
         if chip is None:
             return self._refuse(f"chip on {layout.describe(region)}", "no chip selected", {})
         held = self.bets.get(region, Stake()).held
-        reason = self._closed_reason() or self._over_limit(held + chip, self._limit(region), region) or self._no_funds(chip)
+        reason = (
+            self._closed_reason() or self._over_limit(held + chip, self._limit(region), region) or self._no_funds(chip)
+        )
         if reason:
             meant = {region: Stake(refused=chip * self.scale)}
             return self._refuse(f"{fmt(chip)} on {layout.describe(region)}", reason, meant)
@@ -208,7 +210,10 @@ class Table:
         for region, stake in self.bets.items():
             reason = reason or self._over_limit(2 * stake.held, self._limit(region), region)
         if reason:
-            meant = {region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused) for region, stake in self.bets.items()}
+            meant = {
+                region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused)
+                for region, stake in self.bets.items()
+            }
             return self._refuse("double", reason, meant)
         self._push()
         for stake in self.bets.values():
@@ -230,7 +235,10 @@ class Table:
             now = self.bets.get(region, Stake()).held
             reason = reason or self._over_limit(now + stake.held, self._limit(region), region)
         if reason:
-            meant = {region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused) for region, stake in self.previous.items()}
+            meant = {
+                region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused)
+                for region, stake in self.previous.items()
+            }
             return self._refuse("repeat", reason, meant)
         self._push()
         for region, stake in self.previous.items():
@@ -255,7 +263,9 @@ class Table:
             unformed, asked = believed.get(region, (Fraction(0), Fraction(0)))
             stake.unformed = unformed
             stake.refused = asked - stake.held - unformed
-        self.bets = {region: stake for region, stake in self.bets.items() if stake.held or stake.unformed or stake.refused}
+        self.bets = {
+            region: stake for region, stake in self.bets.items() if stake.held or stake.unformed or stake.refused
+        }
         if reason:
             self._refusal("undo", reason)
             return False
@@ -290,7 +300,9 @@ class Table:
         if not stakes:
             done = f" ({actions})" if actions else ""
             return f"{head} | no chips at the spin{done} | account {fmt(self.account)}"
-        return f"{head} | staked {fmt(staked)} on {len(stakes)} regions | paid {fmt(paid)} | account {fmt(self.account)}"
+        return (
+            f"{head} | staked {fmt(staked)} on {len(stakes)} regions | paid {fmt(paid)} | account {fmt(self.account)}"
+        )
 
     def on_table(self) -> dict:
         return {region: stake.held for region, stake in self.bets.items() if stake.held}

@@ -15,7 +15,9 @@ from .output import Sink
 
 
 class LiveChart:
-    def __init__(self, folder: Path | None, show: bool, title, label, icon, initial_balance, say: Sink, guides=None, subtitle=""):
+    def __init__(
+        self, folder: Path | None, show: bool, title, label, icon, initial_balance, say: Sink, guides=None, subtitle=""
+    ):
         self.folder = folder
         self.show = show
         self.title = title
@@ -71,6 +73,8 @@ class SimVistrel:
         self.charts: list[LiveChart] = []
 
     def VistrelPlot(self, title, label, icon, initial_balance) -> LiveChart:  # noqa: N802 (the host's name)
-        plot = LiveChart(self.folder, self.show, title, label, icon, initial_balance, self.say, self.guides, self.subtitle)
+        plot = LiveChart(
+            self.folder, self.show, title, label, icon, initial_balance, self.say, self.guides, self.subtitle
+        )
         self.charts.append(plot)
         return plot

@@ -25,7 +25,12 @@ from velmora_sim.wheel import Wheel
 
 # low maximums so that limits bite: straight 3, split 4, corner 5, black 6
 TINY = Currency("EUR", (0.1, 0.2, 0.5, 1, 2), (3, 4, 5, 5, 5, 5, 6))
-REGIONS = [("click_on_number", (17,)), ("click_on_cheval", (14, 17)), ("click_on_square", (13,)), ("click_on_black", ())]
+REGIONS = [
+    ("click_on_number", (17,)),
+    ("click_on_cheval", (14, 17)),
+    ("click_on_square", (13,)),
+    ("click_on_black", ()),
+]
 A, T = "C", "T"
 
 clicks = st.tuples(st.just("click"), st.integers(0, len(REGIONS) - 1))
@@ -51,9 +56,9 @@ class Books:
         self.history: list = []
         self.scale, self.scaled_chips, self.chip = Fraction(1), set(), None
 
-    def act(self, change):
+    def remember(self):
+        """Keeps the stakes as they are, for an undo of the next action."""
         self.history.append(dict(self.stakes))
-        change()
 
     def settle(self, result):
         self.account += sum(stake * layout.gross_return(region, result) for region, stake in self.stakes.items())
@@ -94,21 +99,27 @@ def test_the_named_causes_are_exactly_the_difference_between_books_and_account(p
         elif kind == "click" and books.chip is not None:
             name, args = REGIONS[value]
             getattr(host, name)(A, T, *args)
-            region = {"click_on_number": layout.straight, "click_on_cheval": layout.split, "click_on_square": layout.corner}.get(
-                name, lambda: layout.BLACK_REGION
-            )(*args)
+            region = {
+                "click_on_number": layout.straight,
+                "click_on_cheval": layout.split,
+                "click_on_square": layout.corner,
+            }.get(name, lambda: layout.BLACK_REGION)(*args)
             amount = books.chip * books.scale
-            books.act(lambda: books.stakes.__setitem__(region, books.stakes.get(region, 0) + amount))
+            books.remember()
+            books.stakes[region] = books.stakes.get(region, 0) + amount
             pay(amount)
         elif kind == "double":
             host.click_at_double(A, T, 0, "v")
             total = sum(books.stakes.values())
-            books.act(lambda: books.stakes.update({r: 2 * s for r, s in books.stakes.items()}))
+            books.remember()
+            books.stakes = {r: 2 * s for r, s in books.stakes.items()}
             pay(total)
         elif kind == "repeat":
             host.click_at_repeat(A, T, 0, "v")
             previous = dict(books.previous)
-            books.act(lambda: [books.stakes.__setitem__(r, books.stakes.get(r, 0) + s) for r, s in previous.items()])
+            books.remember()
+            for r, s in previous.items():
+                books.stakes[r] = books.stakes.get(r, 0) + s
             pay(sum(previous.values()))
         elif kind == "undo":
             host.click_at_undo(A, T, 0, 0)
@@ -126,7 +137,9 @@ def test_the_named_causes_are_exactly_the_difference_between_books_and_account(p
 
     on_table_meant = sum(books.stakes.values())
     pending = sum((stake.unformed + stake.refused for stake in table.bets.values()), Fraction(0))
-    causes = sum((ledger.round_causes(record) for record in table.rounds), ledger.Causes()) + ledger.pending_causes(table.bets)
+    causes = sum((ledger.round_causes(record) for record in table.rounds), ledger.Causes()) + ledger.pending_causes(
+        table.bets
+    )
     assert books.account - table.account == causes.total
     assert on_table_meant - sum(table.on_table().values()) == pending
     assert table.account >= 0

@@ -28,7 +28,13 @@ def run_cli(argv):
 
 def written(out: Path) -> set[str]:
     """The files of the run under `out` (each run has a folder of its own)."""
-    return {str(path.relative_to(folder)) for folder in out.iterdir() if folder.is_dir() for path in folder.rglob("*") if path.is_file()}
+    return {
+        str(path.relative_to(folder))
+        for folder in out.iterdir()
+        if folder.is_dir()
+        for path in folder.rglob("*")
+        if path.is_file()
+    }
 
 
 def the_run_folder(out: Path) -> Path:
@@ -44,32 +50,115 @@ def the_run_folder(out: Path) -> Path:
         pytest.param(
             ["--base-unit", "0.5", "--ladder-step", "0.25", "--seed", "12"],
             0,
-            "warning: Step-3 stakes of 0.5 x ladder steps of 0.25 need 0.125 EUR; the chips form only multiples of 0.10 EUR",
+            "warning: Step-3 stakes of 0.5 x ladder steps of 0.25 need 0.125 EUR; the chips form only multiples of "
+            "0.10 EUR",
             ONE_SESSION,
             id="sub-cent-ladder-warns-and-explains",
         ),
-        pytest.param(["--base-unit", "0.15", "--seed", "4"], 0, "warning: the table's chips (0.1, 0.2", ONE_SESSION, id="unformable-base"),
         pytest.param(
-            ["--sessions", "3", "--live-stats"], 0, "warning: --live-stats and --show-chart chart one session: ignored with --sessions", MANY, id="live-stats-many"
+            ["--base-unit", "0.15", "--seed", "4"],
+            0,
+            "warning: the table's chips (0.1, 0.2",
+            ONE_SESSION,
+            id="unformable-base",
+        ),
+        pytest.param(
+            ["--sessions", "3", "--live-stats"],
+            0,
+            "warning: --live-stats and --show-chart chart one session: ignored with --sessions",
+            MANY,
+            id="live-stats-many",
         ),
         pytest.param(["--sessions", "3", "--seed", "1"], 0, "", MANY, id="many"),
         pytest.param(["--balance", "-5"], 2, "velmora-play: error: --balance cannot be negative", set(), id="negative"),
-        pytest.param(["--balance", "abc"], 2, "velmora-play: error: argument --balance: 'abc' is not a number", set(), id="not-a-number"),
-        pytest.param(["--base-unit", "nan"], 2, "velmora-play: error: argument --base-unit: 'nan' is not a usable amount", set(), id="nan"),
-        pytest.param(["--base-unit", "0.05"], 2, "velmora-play: error: no chip of the table forms a base unit of 0.05 EUR", set(), id="no-chip"),
-        pytest.param(["--base-unit", "0.123"], 2, "velmora-play: error: --base-unit must be a whole number of cents", set(), id="sub-cent"),
-        pytest.param(["--base-unit", "300"], 2, "velmora-play: error: a base unit of 300 EUR is over the table's split maximum", set(), id="over-max"),
-        pytest.param(["--loss-limit", "600"], 2, "velmora-play: error: --loss-limit 600 is more than the balance 500", set(), id="limit-over-balance"),
+        pytest.param(
+            ["--balance", "abc"],
+            2,
+            "velmora-play: error: argument --balance: 'abc' is not a number",
+            set(),
+            id="not-a-number",
+        ),
+        pytest.param(
+            ["--base-unit", "nan"],
+            2,
+            "velmora-play: error: argument --base-unit: 'nan' is not a usable amount",
+            set(),
+            id="nan",
+        ),
+        pytest.param(
+            ["--base-unit", "0.05"],
+            2,
+            "velmora-play: error: no chip of the table forms a base unit of 0.05 EUR",
+            set(),
+            id="no-chip",
+        ),
+        pytest.param(
+            ["--base-unit", "0.123"],
+            2,
+            "velmora-play: error: --base-unit must be a whole number of cents",
+            set(),
+            id="sub-cent",
+        ),
+        pytest.param(
+            ["--base-unit", "300"],
+            2,
+            "velmora-play: error: a base unit of 300 EUR is over the table's split maximum",
+            set(),
+            id="over-max",
+        ),
+        pytest.param(
+            ["--loss-limit", "600"],
+            2,
+            "velmora-play: error: --loss-limit 600 is more than the balance 500",
+            set(),
+            id="limit-over-balance",
+        ),
         pytest.param(["--goal", "0"], 2, "velmora-play: error: --goal must be above 0", set(), id="no-goal"),
-        pytest.param(["--wait", "1.5"], 2, "velmora-play: error: argument --wait: '1.5' is not a whole number", set(), id="wait-fraction"),
+        pytest.param(
+            ["--wait", "1.5"],
+            2,
+            "velmora-play: error: argument --wait: '1.5' is not a whole number",
+            set(),
+            id="wait-fraction",
+        ),
         pytest.param(["--wait", "-1"], 2, "velmora-play: error: --wait cannot be negative", set(), id="wait-negative"),
-        pytest.param(["--ladder-step", "0"], 2, "velmora-play: error: --ladder-step must be above 0", set(), id="ladder-zero"),
-        pytest.param(["--currency", "XYZ"], 2, "velmora-play: error: argument --currency: invalid choice: 'XYZ'", set(), id="currency"),
-        pytest.param(["--sessions", "0"], 2, "velmora-play: error: --sessions must be at least 1", set(), id="sessions-zero"),
-        pytest.param(["--sessions", "5", "--test-mode"], 2, "velmora-play: error: --test-mode and --real-time play one session", set(), id="many-typed"),
-        pytest.param(["--compare-estimate"], 2, "velmora-play: error: --compare-estimate compares with many sessions", set(), id="compare-alone"),
-        pytest.param(["--bogus"], 2, "velmora-play: error: unrecognized arguments: --bogus", set(), id="unknown-option"),
-        pytest.param(["--out", "{a_file}/sub"], 2, "velmora-play: error: the output folder {a_file}/sub cannot be used: Not a directory", None, id="out-under-a-file"),
+        pytest.param(
+            ["--ladder-step", "0"], 2, "velmora-play: error: --ladder-step must be above 0", set(), id="ladder-zero"
+        ),
+        pytest.param(
+            ["--currency", "XYZ"],
+            2,
+            "velmora-play: error: argument --currency: invalid choice: 'XYZ'",
+            set(),
+            id="currency",
+        ),
+        pytest.param(
+            ["--sessions", "0"], 2, "velmora-play: error: --sessions must be at least 1", set(), id="sessions-zero"
+        ),
+        pytest.param(
+            ["--sessions", "5", "--test-mode"],
+            2,
+            "velmora-play: error: --test-mode and --real-time play one session",
+            set(),
+            id="many-typed",
+        ),
+        pytest.param(
+            ["--compare-estimate"],
+            2,
+            "velmora-play: error: --compare-estimate compares with many sessions",
+            set(),
+            id="compare-alone",
+        ),
+        pytest.param(
+            ["--bogus"], 2, "velmora-play: error: unrecognized arguments: --bogus", set(), id="unknown-option"
+        ),
+        pytest.param(
+            ["--out", "{a_file}/sub"],
+            2,
+            "velmora-play: error: the output folder {a_file}/sub cannot be used: Not a directory",
+            None,
+            id="out-under-a-file",
+        ),
     ],
 )
 def test_cli_cases(velmora, tmp_path, capsys, monkeypatch, argv, code, stderr_first, files_present):
@@ -93,7 +182,14 @@ def test_cli_cases(velmora, tmp_path, capsys, monkeypatch, argv, code, stderr_fi
 def test_help_and_version_document_the_exit_codes_and_outcomes(capsys):
     assert run_cli(["--help"]) == 0
     text = " ".join(capsys.readouterr().out.split())
-    for code in ("0 played", "2 bad arguments", "3 the strategy", "4 the strategy's balance", "5 a file could not be written", "130 interrupted"):
+    for code in (
+        "0 played",
+        "2 bad arguments",
+        "3 the strategy",
+        "4 the strategy's balance",
+        "5 a file could not be written",
+        "130 interrupted",
+    ):
         assert code in text
     assert '"Table Limit" (any other stop' in text and '"Lost" (below the loss limit: practically never' in text
     assert run_cli(["--version"]) == 0
@@ -158,7 +254,9 @@ def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys
     monkeypatch.setattr(records, "write_atomically", disk_full)
     assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_WRITE_FAILED
     err = capsys.readouterr().err.splitlines()
-    assert err == [f"velmora-play: error: cannot write {the_run_folder(tmp_path) / 'sessions.csv'}: No space left on device"]
+    assert err == [
+        f"velmora-play: error: cannot write {the_run_folder(tmp_path) / 'sessions.csv'}: No space left on device"
+    ]
 
 
 @pytest.mark.parametrize("last_entry", ["q", "QUIT", EOFError])
@@ -202,7 +300,21 @@ def test_compare_estimate_prints_the_wait_line_before_the_results(velmora, tmp_p
         return 41.3
 
     monkeypatch.setattr(velmora, "Velmora_Percentage", estimate)
-    argv = ["--sessions", "5", "--seed", "1", "--compare-estimate", "--base-unit", "2", "--balance", "800", "--goal", "60", "--loss-limit", "300"]
+    argv = [
+        "--sessions",
+        "5",
+        "--seed",
+        "1",
+        "--compare-estimate",
+        "--base-unit",
+        "2",
+        "--balance",
+        "800",
+        "--goal",
+        "60",
+        "--loss-limit",
+        "300",
+    ]
     assert run_cli(argv + ["--out", str(tmp_path)]) == 0
     out = capsys.readouterr().out.splitlines()
     assert asked == [(2, 800, 60, 300)]
@@ -220,7 +332,9 @@ def test_many_sessions_print_outcome_shares_and_write_their_settings(velmora, tm
     assert "Realised house edge" in out and '"Table Limit" is the strategy\'s label' in out
     rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))
     assert [row["seed"] for row in rows] == [str(seed) for seed in range(1, 11)]
-    assert {(row["currency"], row["loss_limit"], row["ladder_step"], row["wait"]) for row in rows} == {("EUR", "200", "1.0", "0")}
+    assert {(row["currency"], row["loss_limit"], row["ladder_step"], row["wait"]) for row in rows} == {
+        ("EUR", "200", "1.0", "0")
+    }
     assert all(row["stop_reason"].startswith(("goal reached", "loss limit", "table maximum")) for row in rows)
 
 

@@ -96,7 +96,11 @@ def strategy_books_one_step3_round(base_unit, ladder, result):
 
 def place_like_the_strategy(driver, per_region):
     """The per-group placement: one breakdown per group, each chip value selected once."""
-    groups = [("click_on_cheval", SPLITS), ("click_on_number", [(n,) for n in STRAIGHTS]), ("click_on_square", [(tl,) for tl in CORNERS])]
+    groups = [
+        ("click_on_cheval", SPLITS),
+        ("click_on_number", [(n,) for n in STRAIGHTS]),
+        ("click_on_square", [(tl,) for tl in CORNERS]),
+    ]
     for click, regions in groups:
         for chip, count in driver.find_best_combination(driver.currency, per_region, "v").items():
             driver.chip(chip)
@@ -115,8 +119,12 @@ def place_like_the_strategy(driver, per_region):
     maximum=st.sampled_from([5, 40, 5000]),
     result=st.integers(0, 36),
 )
-@example(small_chips={10, 20, 50}, large_chip=100, base=50, losses=1, ladder_step=0.25, maximum=5000, result=25)  # 1.125 booked, 1.10 held
-def test_for_any_stake_and_chip_set_the_named_causes_add_up_to_the_difference(new_driver, small_chips, large_chip, base, losses, ladder_step, maximum, result):
+@example(
+    small_chips={10, 20, 50}, large_chip=100, base=50, losses=1, ladder_step=0.25, maximum=5000, result=25
+)  # 1.125 booked, 1.10 held
+def test_for_any_stake_and_chip_set_the_named_causes_add_up_to_the_difference(
+    new_driver, small_chips, large_chip, base, losses, ladder_step, maximum, result
+):
     chips = sorted(small_chips | {large_chip})
     currency = Currency("EUR", tuple(chip / 100 for chip in chips), (maximum,) * 7)
     assume(breakdown(currency.chip_cents, base))  # the base unit itself can be placed, as the runner demands
@@ -145,7 +153,9 @@ def test_for_any_stake_and_chip_set_the_named_causes_add_up_to_the_difference(ne
         (0.5, 0.3, False),  # 1.15, 1.30, ...: whole cents the chips cannot all form
     ],
 )
-def test_sub_cent_and_unformable_ladders_leave_no_cent_unexplained_over_many_seeds(velmora, base_unit, ladder_step, sub_cent):
+def test_sub_cent_and_unformable_ladders_leave_no_cent_unexplained_over_many_seeds(
+    velmora, base_unit, ladder_step, sub_cent
+):
     rounded = []
     for seed in range(1, 26):
         with contextlib.redirect_stdout(io.StringIO()):

@@ -101,7 +101,10 @@ def test_double_doubles_every_stake_and_undo_takes_back_the_last_action(driver):
         # EUR maximums: straight 100, split 200, corner 400, black 5000
         ([("chip", 100), ("click_on_number", 5), ("chip", 0.1), ("click_on_number", 5)], "over the table maximum"),
         ([("chip", 100), ("click_on_number", 5), ("click_at_double", 0, "v")], "over the table maximum"),
-        ([("chip", 100), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8)], "over the table maximum"),
+        (
+            [("chip", 100), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8)],
+            "over the table maximum",
+        ),
     ],
 )
 def test_stakes_over_the_table_maximum_are_refused(driver, actions, reason):
@@ -132,7 +135,13 @@ def test_chips_beyond_the_account_and_after_betting_closed_are_refused(driver):
 
 @pytest.mark.parametrize(
     "call, args",
-    [("click_on_cheval", (8, 10)), ("click_on_cheval", (3, 4)), ("click_on_number", (37,)), ("click_on_square", (12,)), ("click_on_square", (33,))],
+    [
+        ("click_on_cheval", (8, 10)),
+        ("click_on_cheval", (3, 4)),
+        ("click_on_number", (37,)),
+        ("click_on_square", (12,)),
+        ("click_on_square", (33,)),
+    ],
 )
 def test_regions_that_are_not_on_the_cloth_raise(driver, call, args):
     driver.chip(1)
@@ -176,4 +185,3 @@ def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
     driver.click_at_undo(0, 0)
     driver.spin(2)
     assert round_causes(driver.table.rounds[-1]) == Causes()
-
