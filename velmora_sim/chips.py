@@ -11,7 +11,7 @@ from __future__ import annotations
 from dataclasses import dataclass
 from decimal import Decimal, InvalidOperation
 from fractions import Fraction
-from functools import lru_cache
+from functools import cached_property, lru_cache
 from math import gcd
 
 LIMIT_KINDS = ("straight_up", "split", "street", "corner", "double_street", "dozen_or_column", "even_chance")
@@ -23,11 +23,11 @@ class Currency:
     chips: tuple  # chip values as the host reports them, smallest first
     limits: tuple  # table maximums in the order of LIMIT_KINDS
 
-    @property
+    @cached_property
     def chip_cents(self) -> tuple[int, ...]:
         return tuple(int(cents(chip)) for chip in self.chips)
 
-    @property
+    @cached_property
     def limit_cents(self) -> tuple[int, ...]:
         return tuple(int(cents(limit)) for limit in self.limits)
 

@@ -19,6 +19,11 @@ EXIT_LEDGER_MISMATCH = 4
 EXIT_WRITE_FAILED = 5
 EXIT_INTERRUPTED = 130
 
+# Beyond these a run would practically never end: a table that stays closed
+# for more than a day, or a run of misses that takes millions of spins.
+MAX_LIGHT_SECONDS = 86_400
+MAX_WAIT = 20
+
 EXIT_STATUS_TEXT = (
     "Exit status: 0 played, every cent between the strategy's balance and the table's account explained; "
     "2 bad arguments or an unusable --out folder (one line, nothing played); "
@@ -217,6 +222,7 @@ def build_parser() -> argparse.ArgumentParser:
 def validate(args) -> list[str]:
     """Raises BadInput for impossible sessions; returns warnings for odd ones."""
     _check_amounts(args)
+    _check_names(args)
     _check_run(args)
     return _base_unit_warnings(args) + _run_warnings(args)
 
@@ -246,8 +252,32 @@ def _check_amounts(args) -> None:
         raise BadInput(f"--wait cannot be negative (got {args.wait})")
     if not args.ladder_step > 0:
         raise BadInput(f"--ladder-step must be above 0 (got {args.ladder_step})")
+    if 2.0 + float(args.ladder_step) == 2.0:
+        raise BadInput(f"--ladder-step {args.ladder_step} is too small to move the ladder from 2.0")
     if args.light_seconds < 0:
         raise BadInput(f"--light-seconds cannot be negative (got {args.light_seconds})")
+    if args.light_seconds > MAX_LIGHT_SECONDS:
+        raise BadInput(
+            f"--light-seconds {args.light_seconds} is more than a day ({MAX_LIGHT_SECONDS}): the table would never open"
+        )
+    if args.wait > MAX_WAIT:
+        raise BadInput(
+            f"--wait {args.wait}: a run of {args.wait} spins outside the scheme's numbers takes about "
+            f"{_spins_to_wait_for(args.wait):.1e} spins to come; at most {MAX_WAIT} is allowed"
+        )
+
+
+def _spins_to_wait_for(n: int) -> float:
+    """The mean number of spins until n in a row miss the scheme's 16 numbers."""
+    miss = 21 / 37
+    return (1 - miss**n) / ((1 - miss) * miss**n)
+
+
+def _check_names(args) -> None:
+    # They go into the report's mail headers, where a line break cannot go.
+    for label, value in (("--casino", args.casino), ("--table", args.table), ("--email", args.email)):
+        if not value.isprintable():
+            raise BadInput(f"{label} cannot hold line breaks or other control characters (got {value!r})")
 
 
 def _check_run(args) -> None:
@@ -315,7 +345,7 @@ def _fraction_gcd(a: Fraction, b: Fraction) -> Fraction:
 
 
 def _decimal(value: Fraction) -> str:
-    return f"{Decimal(value.numerator) / Decimal(value.denominator):f}"
+    return f"{Decimal(value.numerator) / Decimal(value.denominator):g}"
 
 
 def settings_from(args):

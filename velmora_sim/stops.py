@@ -57,10 +57,15 @@ def _over_maximum(plan: Plan, currency: Currency) -> str:
         limit = currency.limits[LIMIT_KINDS.index(limit_kind)]
         if unit > 0 and round(unit, 2) > limit:
             return (
-                f"table maximum: the next stake of {round(unit, 2):.2f} per {_NAMES[kind]} ({_describe(plan)}) "
+                f"table maximum: the next stake of {_amount(round(unit, 2))} per {_NAMES[kind]} ({_describe(plan)}) "
                 f"is above the table's {limit_kind} maximum of {limit:.2f}"
             )
     return ""
+
+
+def _amount(value: float) -> str:
+    """Two decimals, or three significant digits for amounts no table takes (a ladder step of 1e308)."""
+    return f"{value:.2f}" if abs(value) < 1e12 else f"{value:.3g}"
 
 
 def _describe(plan: Plan) -> str:

@@ -260,9 +260,9 @@ class Table:
                 self.bets.setdefault(region, Stake()).held = held.get(region, 0)
         for region in set(self.bets) | set(believed):
             stake = self.bets.setdefault(region, Stake())
-            unformed, asked = believed.get(region, (Fraction(0), Fraction(0)))
+            was_held, unformed, refused = believed.get(region, (0, Fraction(0), Fraction(0)))
             stake.unformed = unformed
-            stake.refused = asked - stake.held - unformed
+            stake.refused = was_held + refused - stake.held  # what was meant and is no longer held
         self.bets = {
             region: stake for region, stake in self.bets.items() if stake.held or stake.unformed or stake.refused
         }
@@ -323,7 +323,8 @@ class Table:
         return f"the account holds {fmt(self.account)}, {fmt(cost)} needed" if cost > self.account else ""
 
     def _believed(self) -> dict:
-        return {region: (stake.unformed, stake.asked) for region, stake in self.bets.items()}
+        """What the player believes is on the table: region -> (held, unformed, refused)."""
+        return {region: (stake.held, stake.unformed, stake.refused) for region, stake in self.bets.items()}
 
     def _push(self) -> None:
         self._undo_actual.append(({region: stake.held for region, stake in self.bets.items()}, self.account))

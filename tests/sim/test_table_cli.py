@@ -70,6 +70,33 @@ def the_run_folder(out: Path) -> Path:
             id="live-stats-many",
         ),
         pytest.param(["--sessions", "3", "--seed", "1"], 0, "", MANY, id="many"),
+        pytest.param(
+            ["--show-chart"],
+            0,
+            "warning: --show-chart needs a display and none was found: ignored",
+            ONE_SESSION | {"live_stats.png"},
+            id="show-chart-without-display",
+        ),
+        pytest.param(
+            ["--wait", "21"], 2, "velmora-play: error: --wait 21: a run of 21 spins outside", set(), id="endless-wait"
+        ),
+        pytest.param(
+            ["--light-seconds", "1e6"],
+            2,
+            "velmora-play: error: --light-seconds 1000000.0 is more than a day",
+            set(),
+            id="never-open",
+        ),
+        pytest.param(
+            ["--ladder-step", "1e-300"],
+            2,
+            "velmora-play: error: --ladder-step 1e-300 is too small",
+            set(),
+            id="ladder-stuck",
+        ),
+        pytest.param(
+            ["--casino", "A\nB"], 2, "velmora-play: error: --casino cannot hold line breaks", set(), id="line-break"
+        ),
         pytest.param(["--balance", "-5"], 2, "velmora-play: error: --balance cannot be negative", set(), id="negative"),
         pytest.param(
             ["--balance", "abc"],
@@ -162,6 +189,8 @@ def the_run_folder(out: Path) -> Path:
     ],
 )
 def test_cli_cases(velmora, tmp_path, capsys, monkeypatch, argv, code, stderr_first, files_present):
+    monkeypatch.delenv("DISPLAY", raising=False)
+    monkeypatch.delenv("WAYLAND_DISPLAY", raising=False)
     a_file = tmp_path / "afile"
     a_file.write_text("not a folder")
     out = tmp_path / "out"
