@@ -36,9 +36,7 @@ def pass_calls(host, nth):
     table-limit query up to, not including, the next pass's first one."""
     calls = host.calls
     starts = [
-        i
-        for i, (name, _, _) in enumerate(calls)
-        if name == "max_bets" and (i == 0 or calls[i - 1][0] != "max_bets")
+        i for i, (name, _, _) in enumerate(calls) if name == "max_bets" and (i == 0 or calls[i - 1][0] != "max_bets")
     ]
     start = starts[nth - 1]
     end = starts[nth] if nth < len(starts) else len(calls)

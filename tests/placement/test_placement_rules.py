@@ -1,7 +1,6 @@
 """Chip breakdowns and optimiser plans as the host returns them."""
 
 import pytest
-
 from session_helpers import play
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
@@ -43,8 +42,8 @@ def test_a_count_repeats_each_region_before_the_next(velmora, host):
 @pytest.mark.parametrize(
     "breakdown, names",
     [
-        ({}, []),                                                  # nothing selected, nothing clicked
-        ({5: 0}, ["click_at_base_unit"]),                          # selected, no region clicked
+        ({}, []),  # nothing selected, nothing clicked
+        ({5: 0}, ["click_at_base_unit"]),  # selected, no region clicked
         ({5: -2, 1: 1}, ["click_at_base_unit", "click_at_base_unit"] + ["click_on_cheval", "sleep"] * 11),
     ],
 )

@@ -1,6 +1,7 @@
 """velmora-play: every argument case ends in a run or one line; interrupts, quits and failed writes."""
 
 import csv
+import json
 import os
 import re
 import signal
@@ -255,23 +256,43 @@ def test_a_failing_strategy_exits_3_with_the_tables_state(velmora, tmp_path, cap
 
 
 @pytest.mark.parametrize(
-    "where, patch",
+    "where, target",
     [
-        ("set-up", ("velmora_sim.session.load_velmora", "raise")),
-        ("mid-round", ("velmora_sim.kestrova.SimKestrova.click_on_number", "raise")),
+        ("set-up", "velmora_sim.session.load_velmora"),
+        ("mid-round", "velmora_sim.kestrova.SimKestrova.click_on_number"),
+        ("writing sessions.csv", None),
     ],
 )
-def test_an_interrupt_exits_130_and_leaves_only_complete_files(velmora, tmp_path, capsys, monkeypatch, where, patch):
+def test_an_interrupt_exits_130_and_leaves_only_complete_files(velmora, tmp_path, capsys, monkeypatch, where, target):
     def interrupt(*args):
         raise KeyboardInterrupt
 
-    monkeypatch.setattr(patch[0], interrupt)
+    if target is None:
+        real_writerow = csv.writer  # the CSV is interrupted after its header line
+
+        class HalfWriter:
+            def __init__(self, handle):
+                self.writer, self.rows = real_writerow(handle), 0
+
+            def writerow(self, row):
+                self.rows += 1
+                if self.rows == 2:
+                    raise KeyboardInterrupt
+                self.writer.writerow(row)
+
+        monkeypatch.setattr(records.csv, "writer", HalfWriter)
+    else:
+        monkeypatch.setattr(target, interrupt)
     assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_INTERRUPTED
     err = capsys.readouterr().err
     assert "Traceback" not in err and "interrupted" in err.lower()
     assert not any(path.name.endswith(".part") for path in tmp_path.rglob("*"))
+    assert not any(path.name == "sessions.csv" for path in tmp_path.rglob("*"))
     if where == "mid-round":
         assert "chips still on the table (11.00 EUR)" in err
+    if where.startswith("writing"):  # the lists saved before it are whole
+        (lists,) = tmp_path.rglob("balance_lists.json")
+        assert set(json.loads(lists.read_text())) == {"spins", "balances"}
 
 
 def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys, monkeypatch):
