@@ -7,6 +7,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -392,20 +393,25 @@ def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora,
     env = dict(os.environ, PYTHONPATH=str(ROOT))
     command = [sys.executable, "-m", "velmora_sim", "--sessions", "100000", "--seed", "1", "--out", str(tmp_path)]
     process = subprocess.Popen(command, cwd=ROOT, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    progress = []  # the progress bar on stderr, read as it comes
+    reader = threading.Thread(target=lambda: progress.extend(iter(lambda: process.stderr.read(1), "")), daemon=True)
+    reader.start()
     try:
         deadline = time.monotonic() + 60
-        while not any(tmp_path.iterdir()) and time.monotonic() < deadline:  # the run's folder: sessions begin
+        while not re.search(r"\b([3-9]|\d\d+)/100000", "".join(progress)) and time.monotonic() < deadline:
             time.sleep(0.1)
-        time.sleep(1.5)
         process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=60)
+        out = process.stdout.read()
+        process.wait(timeout=60)
+        reader.join(timeout=60)
     finally:
         process.kill()
 
+    err = "".join(progress)
     assert process.returncode == cli.EXIT_INTERRUPTED
     (head,) = [line for line in out.splitlines() if line.startswith("PARTIAL SUMMARY")]
     finished = int(re.search(r"the (\d+) sessions finished before the interrupt", head).group(1))
-    assert 0 < finished < 100000
+    assert 3 <= finished < 100000
     rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))
     assert [int(row["seed"]) for row in rows] == list(range(1, finished + 1))
     assert "KeyboardInterrupt" not in out + err and "stopped by an error" not in out
