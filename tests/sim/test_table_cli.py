@@ -1,6 +1,7 @@
 """velmora-play: every argument case ends in a run or one line; interrupts, quits and failed writes."""
 
 import csv
+import errno
 import json
 import os
 import re
@@ -13,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from velmora_sim import cli, files, records
+from velmora_sim import cli, records
 from velmora_sim.kestrova import SimKestrova
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -296,18 +297,28 @@ def test_an_interrupt_exits_130_and_leaves_only_complete_files(velmora, tmp_path
         assert set(json.loads(lists.read_text())) == {"spins", "balances"}
 
 
-def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys, monkeypatch):
-    def disk_full(path, write, **options):
-        if path.name == "sessions.csv":
-            raise files.WriteFailed(path, "No space left on device")
-        return files.write_atomically(path, write, **options)
+@pytest.mark.parametrize(
+    "argv, name",
+    [
+        (["--seed", "3"], "sessions.csv"),  # written by the strategy's save_data
+        (["--seed", "3"], "balance_chart.png"),  # written after the session
+        (["--sessions", "3"], "many_sessions.csv"),
+    ],
+)
+def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys, monkeypatch, argv, name):
+    real_replace = os.replace
 
-    monkeypatch.setattr(records, "write_atomically", disk_full)
-    assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_WRITE_FAILED
+    def disk_full(source, target):
+        if Path(target).name == name:
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        return real_replace(source, target)
+
+    monkeypatch.setattr(os, "replace", disk_full)
+    assert run_cli(argv + ["--out", str(tmp_path)]) == cli.EXIT_WRITE_FAILED
     err = capsys.readouterr().err.splitlines()
-    assert err == [
-        f"velmora-play: error: cannot write {the_run_folder(tmp_path) / 'sessions.csv'}: No space left on device"
-    ]
+    assert err[-1] == f"velmora-play: error: cannot write {the_run_folder(tmp_path) / name}: No space left on device"
+    assert not [line for line in err if "Traceback" in line]
+    assert not any(path.name == name or path.name.endswith(".part") for path in tmp_path.rglob("*"))
 
 
 @pytest.mark.parametrize("last_entry", ["q", "QUIT", EOFError])
