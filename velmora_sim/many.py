@@ -8,6 +8,7 @@ import io
 import math
 import random
 import statistics
+import textwrap
 from collections.abc import Callable, Iterable
 from dataclasses import dataclass, field, replace
 from pathlib import Path
@@ -16,7 +17,7 @@ from . import chart
 from .chips import fmt
 from .files import write_atomically
 from .output import silent
-from .session import SessionSettings, chart_subtitle, load_velmora, play
+from .session import SessionSettings, load_velmora, play
 
 OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
 _Z95 = statistics.NormalDist().inv_cdf(0.975)
@@ -132,7 +133,7 @@ def report_lines(many: ManyRun) -> list[str]:
         k = sum(1 for s in summaries if s.outcome == label)
         low, high = wilson_interval(k, n)
         lines.append(f"  {label:<12} {k:>8}  {100 * k / n:5.1f}%   {100 * low:5.1f}% to {100 * high:5.1f}%")
-    lines += [*_stop_lines(summaries), OUTCOME_NOTE, "", *_figure_lines(summaries, c)]
+    lines += [*_stop_lines(summaries), *textwrap.wrap(OUTCOME_NOTE, 110), "", *_figure_lines(summaries, c)]
     disagreeing = [s.seed for s in summaries if not s.ledger_agrees and not s.error]
     errors = [s for s in summaries if s.error]
     if disagreeing:
@@ -270,5 +271,5 @@ def write_histogram(path: Path, many: ManyRun) -> Path | None:
         max_loss=round(settings.loss_limit, 2),
         currency=settings.currency,
         sessions=len(many.summaries),
-        subtitle=f"seeds from {chart_subtitle(settings)}",
+        subtitle=f"seeds {many.summaries[0].seed} to {many.summaries[-1].seed}: {settings.describe()}",
     )
