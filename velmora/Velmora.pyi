@@ -4,7 +4,7 @@ import json as json
 import os as os
 import random as random
 import time as time
-import tkinter as tk
+import tkinter as tk  # noqa: F401 (the module-level name the strategy looks up in test mode)
 from datetime import datetime as datetime
 from tkinter import simpledialog as simpledialog
 from types import ModuleType
@@ -29,7 +29,9 @@ def Velmora_Strategy(
     version: Any,
     liveStats: Any,
 ) -> None: ...
-def Velmora_Simulator(base_unit: float, initial_balance: float, goal: float, max_loss: float) -> Literal["yes", "no"]: ...
+def Velmora_Simulator(
+    base_unit: float, initial_balance: float, goal: float, max_loss: float
+) -> Literal["yes", "no"]: ...
 def Velmora_Percentage(base_unit: float, initial_balance: float, goal: float, max_loss: float) -> float: ...
 def Velmora_Optimal_Base_Unit(
     casino: Any, table: Any, currency: Any, initial_balance: float, goal: float, max_loss: float

@@ -136,8 +136,9 @@ def write_host(folder: Path, html: str | None = HOST_HTML, js: str | None = HOST
 
 
 def read_host(folder: Path) -> tuple[bytes | None, bytes | None]:
-    return tuple((folder / name).read_bytes() if (folder / name).exists() else None
-                 for name in ("index.html", "scripts.js"))
+    return tuple(
+        (folder / name).read_bytes() if (folder / name).exists() else None for name in ("index.html", "scripts.js")
+    )
 
 
 def install_copy(folder: Path) -> Path:
@@ -154,10 +155,7 @@ def drop_privileges() -> str:
     loaded, since the interpreter's own folder may be closed to that user."""
     if os.geteuid() != 0:
         return ""
-    return (
-        "import os, stat, tempfile\n"
-        f"os.setgid({UNPRIVILEGED_ID}); os.setuid({UNPRIVILEGED_ID})\n"
-    )
+    return f"import os, stat, tempfile\nos.setgid({UNPRIVILEGED_ID}); os.setuid({UNPRIVILEGED_ID})\n"
 
 
 def run_python(code: str, folder: Path) -> subprocess.CompletedProcess:

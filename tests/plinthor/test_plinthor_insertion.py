@@ -11,8 +11,6 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from plinthor_host import print_lines
-
 BLOCK = "BLOCK\n"
 FUNCTIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
 
@@ -39,8 +37,7 @@ def native(text):
         # Anchor at line k, followed by A, B, C, D.
         ("add_code_after_line", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK, "x\nANCHORBLOCK\nA\nB\nC\nD\n"),
         ("add_code_after_two_lines", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK, "x\nANCHOR\nA\nBLOCK\nA\nB\nC\nD\n"),
-        ("add_code_after_three_lines", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK,
-         "x\nANCHOR\nA\nB\nC\nBLOCK\nA\nB\nC\nD\n"),
+        ("add_code_after_three_lines", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK, "x\nANCHOR\nA\nB\nC\nBLOCK\nA\nB\nC\nD\n"),
         # A block that starts with a line feed begins on the next line.
         ("add_code_after_line", "ANCHOR\nA\n", "\nBLOCK\n", "ANCHOR\nBLOCK\nA\n"),
         # The anchor on the last line, with and without its line feed.
@@ -198,7 +195,7 @@ def reference(text, block, anchor, repeated):
 @given(
     text=st.text(alphabet="ab\r\n ", max_size=40),
     anchor=st.sampled_from(["a", "ab", "b a", "a\n", " "]),
-    function=st.sampled_from(list(zip(FUNCTIONS, [0, 1, 3]))),
+    function=st.sampled_from(list(zip(FUNCTIONS, [0, 1, 3], strict=True))),
 )
 def test_placement_matches_the_rule_on_any_file(plinthor, tmp_path_factory, text, anchor, function):
     name, repeated = function
