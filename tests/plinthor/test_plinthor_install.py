@@ -24,6 +24,7 @@ from plinthor_host import (
     HOST_JS,
     PATCHED_HTML,
     PATCHED_JS,
+    host_folder_first,
     print_lines,
     read_host,
     run_python,
@@ -329,8 +330,7 @@ def test_executing_a_second_module_object_raises(host_folder):
 
 
 def test_a_second_interpreter_cannot_create_the_module(host_folder):
-    inner = (
-        f"import sys\nsys.path.insert(0, {str(host_folder)!r})\n"
+    inner = host_folder_first(host_folder) + (
         "try:\n    import Plinthor\nexcept ImportError as error:\n    print(error, flush=True)\n"
     )
     code = IMPORT + (

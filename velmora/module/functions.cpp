@@ -3,6 +3,7 @@
 #include "velmora/module/functions.hpp"
 
 #include <array>
+#include <string>
 
 #include "common/boundary.hpp"
 #include "common/call_args.hpp"
@@ -79,13 +80,34 @@ PyCFunction fastcall() {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(F));
 }
 
+// A doc string that opens with "name($module, parameters)\n--\n\n" gives the
+// function its __text_signature__, so inspect.signature and stub checkers
+// see the parameters that binding accepts (taken from the same lists);
+// __doc__ holds only the text after the marker, None when there is none.
+template <size_t N>
+std::string signed_doc(const char* name, const std::array<const char*, N>& parameters, const char* doc = "") {
+    std::string text = std::string(name) + "($module";
+    for (const char* parameter : parameters) text += std::string(", ") + parameter;
+    return text + ")\n--\n\n" + doc;
+}
+
+// "/": the single argument of a METH_O function is positional only.
+const std::string kReadDataDoc = signed_doc("read_data_from_file", std::array{"file_path", "/"});
+const std::string kProcessDataDoc =
+    signed_doc("process_velmora_data", std::array{"data", "/"}, settings::kProcessVelmoraDataDoc);
+const std::string kStrategyDoc = signed_doc("Velmora_Strategy", kStrategyParams, engine::kStrategyDoc);
+const std::string kSimulatorDoc = signed_doc("Velmora_Simulator", kSimulationParams);
+const std::string kPercentageDoc = signed_doc("Velmora_Percentage", kSimulationParams);
+const std::string kOptimalDoc = signed_doc("Velmora_Optimal_Base_Unit", kOptimalParams);
+
 PyMethodDef kFunctions[] = {
-    {"read_data_from_file", read_data_from_file, METH_O, nullptr},
-    {"process_velmora_data", process_velmora_data, METH_O, settings::kProcessVelmoraDataDoc},
-    {"Velmora_Strategy", fastcall<velmora_strategy>(), METH_FASTCALL | METH_KEYWORDS, engine::kStrategyDoc},
-    {"Velmora_Simulator", fastcall<velmora_simulator>(), METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"Velmora_Percentage", fastcall<velmora_percentage>(), METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"Velmora_Optimal_Base_Unit", fastcall<velmora_optimal_base_unit>(), METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"read_data_from_file", read_data_from_file, METH_O, kReadDataDoc.c_str()},
+    {"process_velmora_data", process_velmora_data, METH_O, kProcessDataDoc.c_str()},
+    {"Velmora_Strategy", fastcall<velmora_strategy>(), METH_FASTCALL | METH_KEYWORDS, kStrategyDoc.c_str()},
+    {"Velmora_Simulator", fastcall<velmora_simulator>(), METH_FASTCALL | METH_KEYWORDS, kSimulatorDoc.c_str()},
+    {"Velmora_Percentage", fastcall<velmora_percentage>(), METH_FASTCALL | METH_KEYWORDS, kPercentageDoc.c_str()},
+    {"Velmora_Optimal_Base_Unit", fastcall<velmora_optimal_base_unit>(), METH_FASTCALL | METH_KEYWORDS,
+     kOptimalDoc.c_str()},
     {nullptr, nullptr, 0, nullptr},
 };
 

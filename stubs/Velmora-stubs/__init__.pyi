@@ -4,11 +4,13 @@ import json as json
 import os as os
 import random as random
 import time as time
-import tkinter as tk  # noqa: F401 (the module-level name the strategy looks up in test mode)
+import tkinter
 from datetime import datetime as datetime
 from tkinter import simpledialog as simpledialog
 from types import ModuleType
 from typing import Any, Literal
+
+tk = tkinter  # bound under its short name, as the module binds it
 
 Kestrova: ModuleType
 Vistrel: ModuleType
