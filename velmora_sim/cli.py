@@ -38,6 +38,16 @@ def _amount(text: str):
     return value
 
 
+def _amounts(text: str):
+    """An amount, or (for --odds) a comma-separated list of amounts."""
+    if "," not in text:
+        return _amount(text)
+    parts = [part.strip() for part in text.split(",")]
+    if not all(parts):
+        raise argparse.ArgumentTypeError(f"{text!r} has an empty entry: give numbers separated by commas")
+    return [_amount(part) for part in parts]
+
+
 def _whole(text: str) -> int:
     try:
         return int(text)
@@ -61,12 +71,12 @@ def build_parser() -> argparse.ArgumentParser:
         ),
     )
     money = parser.add_argument_group("the session")
-    money.add_argument("--base-unit", type=_amount, default=1, metavar="AMOUNT", help="your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 corners at base unit x ladder (default: %(default)s)")
-    money.add_argument("--balance", type=_amount, default=500, metavar="AMOUNT", help="your bankroll at the start (default: %(default)s)")
-    money.add_argument("--goal", type=_amount, default=50, metavar="AMOUNT", help="the session stops once you are this much up (default: %(default)s)")
-    money.add_argument("--loss-limit", type=_amount, default=200, metavar="AMOUNT", help="the session stops before a bet that could take you more than this much below your starting balance (default: %(default)s)")
+    money.add_argument("--base-unit", type=_amounts, default=1, metavar="AMOUNT", help="your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 corners at base unit x ladder (default: %(default)s)")
+    money.add_argument("--balance", type=_amounts, default=500, metavar="AMOUNT", help="your bankroll at the start (default: %(default)s)")
+    money.add_argument("--goal", type=_amounts, default=50, metavar="AMOUNT", help="the session stops once you are this much up (default: %(default)s)")
+    money.add_argument("--loss-limit", type=_amounts, default=200, metavar="AMOUNT", help="the session stops before a bet that could take you more than this much below your starting balance (default: %(default)s)")
     money.add_argument("--wait", type=_whole, default=0, metavar="N", help="before betting, and after every reset, wait for N spins in a row outside the scheme's numbers; 0 bets at once (default: %(default)s)")
-    money.add_argument("--ladder-step", type=_amount, default=1.0, metavar="X", help="Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes down by it after a win that leaves you below your peak (default: %(default)s)")
+    money.add_argument("--ladder-step", type=_amounts, default=1.0, metavar="X", help="Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes down by it after a win that leaves you below your peak (default: %(default)s)")
     place = parser.add_argument_group("the table")
     place.add_argument("--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)")
     place.add_argument("--table", default="Roulette 1", help="table name shown in the report (default: %(default)s)")
@@ -82,6 +92,22 @@ def build_parser() -> argparse.ArgumentParser:
     run.add_argument("--real-time", action="store_true", help="keep the real pauses and round times (a session takes as long as at a real table)")
     run.add_argument("--sessions", type=_whole, default=1, metavar="N", help="play N independent sessions (seeds SEED, SEED+1, ...) and print the statistics")
     run.add_argument("--compare-estimate", action="store_true", help="with --sessions: also show the strategy module's built-in estimate of reaching the goal")
+    odds = parser.add_argument_group("exact odds")
+    odds.add_argument(
+        "--odds",
+        action="store_true",
+        help="compute the exact odds of the session settings instead of playing; --base-unit, --balance, --goal, "
+        "--loss-limit and --ladder-step then take comma-separated lists, and every combination is compared",
+    )
+    odds.add_argument("--json", action="store_true", help="with --odds: print one JSON object")
+    odds.add_argument(
+        "--max-states",
+        type=_whole,
+        default=None,
+        metavar="N",
+        help="with --odds: the most states of an exact solve (default: what fits in 2 GB); "
+        "beyond it the odds are sampled",
+    )
     return parser
 
 
@@ -230,6 +256,14 @@ def _play_many(settings, count: int, compare: bool, folder: Path) -> int:
 def main(argv=None) -> int:
     parser = build_parser()
     args = parser.parse_args(argv)
+    from .odds.sweep import listed
+
+    if args.odds:
+        from .odds.command import run
+
+        return run(args, parser.prog)
+    if listed(args):
+        parser.error(f"--{listed(args)[0].replace('_', '-')} takes a list only with --odds")
     try:
         warnings = validate(args)
     except BadInput as problem:
