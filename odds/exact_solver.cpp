@@ -58,6 +58,7 @@ void expand(Model& model, Graph& graph, std::uint32_t number, std::int64_t origi
                 }
                 pockets[at] += classes[c].count;
             }
+            for (int k = 0; k < distinct; ++k) graph.states.prefetch(next[k]);
             for (int k = 0; k < distinct; ++k) {
                 bool added = false;
                 graph.target.push_back(graph.states.find_or_add(next[k], added));

@@ -63,6 +63,12 @@ public:
     std::size_t capacity_bytes() const { return keys_.capacity() * sizeof(StateKey) + slots_.size() * sizeof(Slot); }
     std::size_t size() const { return keys_.size(); }
 
+    // Starts loading the slot where a lookup of `key` begins: the few
+    // lookups of one state's successors then wait for memory together.
+    void prefetch(const StateKey& key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash(key) & (slots_.size() - 1)]);
+    }
+
     // The number of `key`, adding it when new; `added` tells which.
     std::uint32_t find_or_add(const StateKey& key, bool& added) {
         if (2 * (keys_.size() + 1) > slots_.size()) grow();
