@@ -64,27 +64,42 @@ inline void seed_by_word(std::uint32_t seed, std::uint32_t* state) {
         state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
 }
 
-// `state` must hold seed_by_word(19650218) on entry.
-inline void seed_by_array(const std::uint32_t* key, int key_length, std::uint32_t* state) {
+// init_by_array for `Lanes` generators at once, keys of one length: the
+// lanes' chains of dependent multiplications overlap in the processor.
+// Every state must hold seed_by_word(19650218) on entry.
+template <int Lanes>
+inline void seed_by_arrays(const std::uint32_t* const* keys, int key_length, std::uint32_t* const* states) {
     int i = 1, j = 0;
     for (int k = kWords > key_length ? kWords : key_length; k; --k) {
-        state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1664525u)) + key[j] + static_cast<std::uint32_t>(j);
+        for (int l = 0; l < Lanes; ++l) {
+            std::uint32_t* state = states[l];
+            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1664525u)) + keys[l][j] +
+                       static_cast<std::uint32_t>(j);
+        }
         ++i;
         ++j;
         if (i >= kWords) {
-            state[0] = state[kWords - 1];
+            for (int l = 0; l < Lanes; ++l) states[l][0] = states[l][kWords - 1];
             i = 1;
         }
         if (j >= key_length) j = 0;
     }
     for (int k = kWords - 1; k; --k) {
-        state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1566083941u)) - static_cast<std::uint32_t>(i);
+        for (int l = 0; l < Lanes; ++l) {
+            std::uint32_t* state = states[l];
+            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1566083941u)) - static_cast<std::uint32_t>(i);
+        }
         if (++i >= kWords) {
-            state[0] = state[kWords - 1];
+            for (int l = 0; l < Lanes; ++l) states[l][0] = states[l][kWords - 1];
             i = 1;
         }
     }
-    state[0] = 0x80000000u;
+    for (int l = 0; l < Lanes; ++l) states[l][0] = 0x80000000u;
+}
+
+// `state` must hold seed_by_word(19650218) on entry.
+inline void seed_by_array(const std::uint32_t* key, int key_length, std::uint32_t* state) {
+    seed_by_arrays<1>(&key, key_length, &state);
 }
 
 }  // namespace common::mt

@@ -21,21 +21,48 @@ constexpr int kHistory = 13;  // results the session reads at start-up
 
 // random.Random(seed) drawing randint(0, 36); seeds within 64 bits. A
 // session uses a few dozen words, so each block is regenerated only as far
-// as it is read (mt::twist_word), and the part of the seeding that is the
-// same for every seed is done once.
+// as it is read (mt::twist_word); the part of the seeding that is the same
+// for every seed is done once, and seeds are prepared four at a time.
 class Wheel {
 public:
-    explicit Wheel(std::int64_t seed) {
-        static const auto start = [] {
-            std::array<std::uint32_t, mt::kWords> words{};
-            mt::seed_by_word(19650218u, words.data());
-            return words;
-        }();
-        std::memcpy(words_, start.data(), sizeof words_);
+    static constexpr int kLanes = 4;
+
+    // The 32-bit words of abs(seed), least significant first; returns how many.
+    static int key_of(std::int64_t seed, std::uint32_t* key) {
         const std::uint64_t magnitude = seed < 0 ? 0 - static_cast<std::uint64_t>(seed) : static_cast<std::uint64_t>(seed);
-        std::uint32_t key[2] = {static_cast<std::uint32_t>(magnitude), static_cast<std::uint32_t>(magnitude >> 32)};
-        mt::seed_by_array(key, key[1] ? 2 : 1, words_);
+        key[0] = static_cast<std::uint32_t>(magnitude);
+        key[1] = static_cast<std::uint32_t>(magnitude >> 32);
+        return key[1] ? 2 : 1;
     }
+
+    explicit Wheel(std::int64_t seed) {
+        std::uint32_t key[2];
+        const int length = key_of(seed, key);
+        start();
+        mt::seed_by_array(key, length, words_);
+    }
+
+    // Wheels for seeds first, first + 1, ..., first + kLanes - 1.
+    static void seed_lanes(std::int64_t first, Wheel* wheels) {
+        std::uint32_t keys[kLanes][2];
+        const std::uint32_t* key_of_lane[kLanes];
+        std::uint32_t* state_of_lane[kLanes];
+        bool same_length = true;
+        const int length = key_of(first, keys[0]);
+        for (int l = 0; l < kLanes; ++l) {
+            same_length = same_length && key_of(first + l, keys[l]) == length;
+            key_of_lane[l] = keys[l];
+            state_of_lane[l] = wheels[l].words_;
+            wheels[l].start();
+        }
+        if (same_length) {
+            mt::seed_by_arrays<kLanes>(key_of_lane, length, state_of_lane);
+        } else {
+            for (int l = 0; l < kLanes; ++l) mt::seed_by_array(keys[l], key_of(first + l, keys[l]), wheels[l].words_);
+        }
+    }
+
+    Wheel() = default;
 
     int spin() {
         for (;;) {
@@ -47,6 +74,16 @@ public:
     }
 
 private:
+    void start() {
+        static const auto words = [] {
+            std::array<std::uint32_t, mt::kWords> state{};
+            mt::seed_by_word(19650218u, state.data());
+            return state;
+        }();
+        std::memcpy(words_, words.data(), sizeof words_);
+        next_ = mt::kWords;
+    }
+
     std::uint32_t words_[mt::kWords];
     int next_ = mt::kWords;
 };
@@ -74,8 +111,9 @@ std::vector<int> wheel_results(std::int64_t seed, std::size_t count) {
     return results;
 }
 
-SessionEnd play_session(Model& model, std::int64_t seed) {
-    Wheel wheel(seed);
+namespace {
+
+SessionEnd play_on(Model& model, Wheel& wheel) {
     const int wait = model.settings().wait;
     const int start_misses = tail_misses(wheel);
     bool waiting = wait > 0;
@@ -113,13 +151,23 @@ SessionEnd play_session(Model& model, std::int64_t seed) {
     return end;
 }
 
+}  // namespace
+
+SessionEnd play_session(Model& model, std::int64_t seed) {
+    Wheel wheel(seed);
+    return play_on(model, wheel);
+}
+
 SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, long count,
                             const std::function<void()>& poll) {
     Model model(settings);
     SessionTotals totals;
+    Wheel wheels[Wheel::kLanes];
     for (long k = 0; k < count; ++k) {
         if ((k & 0x3fff) == 0) poll();
-        const SessionEnd end = play_session(model, first_seed + k);
+        const int lane = static_cast<int>(k % Wheel::kLanes);
+        if (lane == 0) Wheel::seed_lanes(first_seed + k, wheels);
+        const SessionEnd end = play_on(model, wheels[lane]);
         ++totals.sessions;
         ++totals.outcome[static_cast<int>(end.outcome)];
         totals.final_sum += end.final_balance;

@@ -44,11 +44,13 @@ def test_native_session_is_the_simulated_tables_session(odds_core, changes, seed
     assert native == played
 
 
-def test_totals_add_up_the_single_sessions(odds_core):
+# seeds are prepared four at a time; across 2**32 their keys change length
+@pytest.mark.parametrize("first", [100, 2**32 - 150])
+def test_totals_add_up_the_single_sessions(odds_core, first):
     case = OddsCase(1, 500, 50, 200, 1.0)
-    singles = [odds_core.session(case.native(), seed) for seed in range(100, 400)]
-    totals = odds_core.sessions(case.native(), 100, 300)
-    assert totals["sessions"] == 300
+    singles = [odds_core.session(case.native(), seed) for seed in range(first, first + 301)]
+    totals = odds_core.sessions(case.native(), first, 301)
+    assert totals["sessions"] == 301
     assert totals["outcomes"]["Won"] == sum(1 for s in singles if s[0] == "Won")
     assert totals["final_sum"] == pytest.approx(sum(s[1] for s in singles))
     assert totals["spins"] == sum(s[2] for s in singles)
