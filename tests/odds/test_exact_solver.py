@@ -54,3 +54,13 @@ def test_beyond_the_state_budget_the_odds_are_sampled_with_an_interval():
     assert odds.states > 100 and odds.sessions == 20_000
     low, high = odds.interval
     assert low < 0.6902017 < high
+
+
+@pytest.mark.parametrize("wait", [1, 3])
+def test_rounds_with_a_wait_match_the_sessions_that_wait(odds_core, wait):
+    # the Monte Carlo waits round by round as the simulated table's sessions do
+    case = OddsCase(1, 500, 50, 200, 1.0, wait=wait)
+    odds = exact_or_sampled(case, max_states=10**6)
+    sampled = odds_core.sessions(case.native(), 0, 200_000)
+    assert odds.expected_rounds > odds.expected_spins
+    assert odds.expected_rounds == pytest.approx(sampled["rounds"] / sampled["sessions"], rel=0.01)

@@ -28,15 +28,18 @@ def final_balance_png(path: Path, odds: Odds, outcome_of) -> Path:
     figure = _figure()
     axes = figure.add_subplot()
     c = odds.case.currency
+    # a log scale shows the rare balances too; the lines rise from below the smallest
+    bottom = min((p for _, p in odds.final_balances if p > 0), default=1.0) / 3
     for label in LABELS:
         points = [(balance, p) for balance, p in odds.final_balances if outcome_of(balance) == label and p > 0]
         if points:
             xs, ys = zip(*points, strict=True)
             share = f"{label} ({100 * odds.outcomes[label]:.2f}%)"
-            axes.vlines(xs, 0, ys, colors=COLOURS[label], linewidth=1.5, label=share)
+            axes.vlines(xs, bottom, ys, colors=COLOURS[label], linewidth=1.5, label=share)
     initial = round(odds.case.balance, 2)
     axes.axvline(initial, color="black", linewidth=0.8, linestyle=":")
     axes.set_yscale("log")
+    axes.set_ylim(bottom=bottom)
     axes.set_xlabel(f"final balance ({c})")
     axes.set_ylabel("probability (log scale)")
     axes.set_title(f"Velmora, exact distribution of the final balance\n{odds.case.describe()}")

@@ -55,8 +55,9 @@ def lines(odds: Odds, max_states: int) -> list[str]:
         head.append(f"  exact: {odds.states:,} reachable states, solved in {1000 * odds.seconds:.1f} ms")
     else:
         low, high = odds.interval
+        beyond = f"more than {max_states:,} states (--max-states)" if odds.states else "amounts beyond the exact solver"
         head.append(
-            f"  more than {max_states:,} states (--max-states): estimated from {odds.sessions:,} seeded sessions "
+            f"  {beyond}: estimated from {odds.sessions:,} seeded sessions "
             f"of the native Monte Carlo instead, in {odds.seconds:.2f} s; P(Won) 99.9% interval "
             f"{100 * low:.2f}% to {100 * high:.2f}%"
         )

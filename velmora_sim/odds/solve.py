@@ -124,7 +124,10 @@ def _start_misses(wait: int):
 
 def exact_or_sampled(case: OddsCase, max_states: int, sessions: int = FALLBACK_SESSIONS, seed: int = 0) -> Odds:
     started = time.perf_counter()
-    solved = native().exact(case.native(), max_states, TOLERANCE)
+    try:
+        solved = native().exact(case.native(), max_states, TOLERANCE)
+    except ValueError:  # balances too far apart for the state keys (amounts of many millions)
+        solved = {"complete": False, "states": 0}
     if not solved["complete"]:
         return _sampled(case, sessions, seed, started, solved["states"])
     rounds = solved["expected_spins"]
