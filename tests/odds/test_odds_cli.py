@@ -110,7 +110,15 @@ LONG_SOLVE += ["--ladder-step", "0.125"]
 )
 def test_ctrl_c_stops_a_long_solve_within_a_second(tmp_path, options):
     command = [sys.executable, "-m", "velmora_sim", "--odds", "--out", str(tmp_path), *options]
-    child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=tmp_path)
+    child = subprocess.Popen(
+        command,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        cwd=tmp_path,
+        # a run started in the background inherits Ctrl-C ignored; the child is a terminal's command
+        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
+    )
     time.sleep(3)  # well into the search
     assert child.poll() is None, child.communicate()
     child.send_signal(signal.SIGINT)
