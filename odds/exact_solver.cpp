@@ -87,11 +87,54 @@ std::vector<std::pair<std::size_t, std::size_t>> peak_blocks(const Graph& graph,
     return blocks;
 }
 
+// The graph as the solve reads it: betting states numbered in solving order
+// and each edge's target kind folded in, so that a sweep reads its states
+// and edges front to back.
+enum EdgeFlags : std::uint8_t { kToBetting = 1, kReset = 2 };
+
+struct SolvingEdge {
+    std::uint32_t to;  // solving position of a betting state, else the state's number
+    std::uint8_t pockets;
+    std::uint8_t flags;
+};
+
+struct Solving {
+    std::vector<std::uint32_t> position;  // by state number; betting states only
+    std::vector<std::uint32_t> first_edge;
+    std::vector<SolvingEdge> edges;
+};
+
+// Builds the solving graph; the search's own edge lists are released.
+Solving solving_graph(Graph& graph, const std::vector<std::uint32_t>& order) {
+    Solving solving;
+    solving.position.assign(graph.kind.size(), 0);
+    for (std::uint32_t k = 0; k < order.size(); ++k) solving.position[order[k]] = k;
+    solving.first_edge.reserve(order.size() + 1);
+    solving.edges.reserve(graph.target.size());
+    for (std::uint32_t n : order) {
+        solving.first_edge.push_back(static_cast<std::uint32_t>(solving.edges.size()));
+        for (std::uint32_t e = graph.first_edge[n]; e < graph.first_edge[n + 1]; ++e) {
+            const std::uint32_t to = graph.target[e];
+            const bool betting = graph.kind[to] == kBetting;
+            // A move to Step 1 is a reset; after it a session that waits for misses waits again.
+            const bool reset = graph.states[to].step() == 1 && graph.kind[to] != kStopsAtLimit;
+            const auto flags = static_cast<std::uint8_t>((betting ? kToBetting : 0) | (reset ? kReset : 0));
+            solving.edges.push_back({betting ? solving.position[to] : to, graph.pockets[e], flags});
+        }
+    }
+    solving.first_edge.push_back(static_cast<std::uint32_t>(solving.edges.size()));
+    std::vector<std::uint32_t>().swap(graph.target);
+    std::vector<std::uint8_t>().swap(graph.pockets);
+    std::vector<std::uint32_t>().swap(graph.first_edge);
+    return solving;
+}
+
 }  // namespace
 
 std::size_t exact_bytes_per_state() {
-    // index and keys, kind, edges (up to five a state), visits, mass in play and ended, order
-    return StateTable::kBytesPerState + 1 + 4 + 5 * 5 + 8 + 8 + 8 + 4;
+    // index and keys, kind, edges (up to five a state, twice while the solving copy is made),
+    // visits, mass in play and ended, order and positions
+    return StateTable::kBytesPerState + 1 + 4 + 5 * 5 + 5 * 8 + 8 + 8 + 8 + 4 + 4;
 }
 
 ExactResult solve_exact(const Settings& settings, std::size_t max_states, double tolerance,
@@ -114,38 +157,38 @@ ExactResult solve_exact(const Settings& settings, std::size_t max_states, double
     }
     const std::size_t count = graph.states.size();
     result.states = count;
-    result.bytes = graph.states.capacity_bytes() + graph.target.capacity() * 5 + count * (1 + 4 + 8 + 8 + 8 + 4);
+    result.bytes = graph.states.capacity_bytes() + graph.target.capacity() * (5 + 8) + count * (1 + 4 + 8 + 8 + 8 + 4 + 4);
     result.first_pass_stops_at_limit = graph.kind[0] == kStopsAtLimit;
 
     std::vector<std::uint32_t> order;
     const auto blocks = peak_blocks(graph, order);
-    std::vector<double> in_play(count, 0.0), visits(count, 0.0), ended(count, 0.0);
-    (graph.kind[0] == kBetting ? in_play : ended)[0] = 1.0;
+    const Solving solving = solving_graph(graph, order);
+    std::vector<double> in_play(order.size(), 0.0), visits(order.size(), 0.0), ended(count, 0.0);
+    if (graph.kind[0] == kBetting) {
+        in_play[solving.position[0]] = 1.0;
+    } else {
+        ended[0] = 1.0;
+    }
     const double block_tolerance = tolerance / static_cast<double>(std::max<std::size_t>(blocks.size(), 1));
 
     std::size_t work = 0;
     for (auto [begin, end] : blocks) {
         for (;;) {
             ++result.sweeps;
-            double left = 0.0;
             for (std::size_t k = begin; k < end; ++k) {
-                const std::uint32_t n = order[k];
-                const double mass = in_play[n];
+                const double mass = in_play[k];
                 if (mass == 0.0) continue;
-                in_play[n] = 0.0;
-                visits[n] += mass;
-                for (std::uint32_t e = graph.first_edge[n]; e < graph.first_edge[n + 1]; ++e) {
-                    const std::uint32_t to = graph.target[e];
-                    const double share = mass * (graph.pockets[e] * kPerPocket);
-                    if (graph.kind[to] == kBetting) {
-                        in_play[to] += share;
-                    } else {
-                        ended[to] += share;
-                    }
-                    if (graph.states[to].step() == 1 && graph.kind[to] != kStopsAtLimit) result.expected_resets += share;
+                in_play[k] = 0.0;
+                visits[k] += mass;
+                for (std::uint32_t e = solving.first_edge[k]; e < solving.first_edge[k + 1]; ++e) {
+                    const SolvingEdge& edge = solving.edges[e];
+                    const double share = mass * (edge.pockets * kPerPocket);
+                    (edge.flags & kToBetting ? in_play : ended)[edge.to] += share;
+                    if (edge.flags & kReset) result.expected_resets += share;
                 }
             }
-            for (std::size_t k = begin; k < end; ++k) left += in_play[order[k]];
+            double left = 0.0;
+            for (std::size_t k = begin; k < end; ++k) left += in_play[k];
             work += end - begin;
             if (work > (1u << 20)) {
                 poll();
@@ -155,14 +198,16 @@ ExactResult solve_exact(const Settings& settings, std::size_t max_states, double
         }
     }
 
-    for (std::uint32_t n : order) result.unresolved += in_play[n];
+    for (double mass : in_play) result.unresolved += mass;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const StateKey& key = graph.states[order[k]];
+        result.expected_spins += visits[k];
+        result.expected_wagered += visits[k] * model.plan(static_cast<int>(key.step()), key.ladder()).total_bet;
+    }
     std::map<std::int64_t, double> finals;
     for (std::uint32_t n = 0; n < count; ++n) {
         const StateKey& key = graph.states[n];
-        if (graph.kind[n] == kBetting) {
-            result.expected_spins += visits[n];
-            result.expected_wagered += visits[n] * model.plan(static_cast<int>(key.step()), key.ladder()).total_bet;
-        } else if (ended[n] > 0.0) {
+        if (graph.kind[n] != kBetting && ended[n] > 0.0) {
             const double balance = from_cents(origin + key.balance);
             result.outcome[static_cast<int>(model.outcome(balance))] += ended[n];
             result.expected_final += ended[n] * balance;
