@@ -82,7 +82,7 @@ def main():
     # 2. The sampling baseline: end-to-end sessions, scaled to 20,000.
     settings = SessionSettings(seed=1)
     wall, cpu = time.perf_counter(), time.process_time()
-    play_many(settings, sampled, progress=False)
+    play_many(settings, sampled, progress=iter)
     per_session_wall = (time.perf_counter() - wall) / sampled
     per_session_cpu = (time.process_time() - cpu) / sampled
     run_wall, run_cpu = per_session_wall * SAMPLING_RUN, per_session_cpu * SAMPLING_RUN

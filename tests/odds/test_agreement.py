@@ -21,7 +21,7 @@ SETTINGS = {
 
 
 def _goals_reached(changes: dict) -> int:
-    summaries = play_many(SessionSettings(**changes, seed=1), END_TO_END_SESSIONS, progress=False)
+    summaries = play_many(SessionSettings(**changes, seed=1), END_TO_END_SESSIONS, progress=iter).summaries
     assert not any(s.error for s in summaries)
     return sum(1 for s in summaries if s.outcome == "Won")
 

@@ -8,6 +8,7 @@ import random
 import pytest
 
 from velmora_sim.odds.case import OddsCase
+from velmora_sim.output import silent
 from velmora_sim.session import SessionSettings, play
 from velmora_sim.wheel import Wheel
 
@@ -36,7 +37,7 @@ def test_native_session_is_the_simulated_tables_session(odds_core, changes, seed
     played, native = [], []
     for seed in range(seeds):
         with contextlib.redirect_stdout(io.StringIO()):
-            run = play(SessionSettings(**changes, seed=seed), None, echo=None)
+            run = play(SessionSettings(**changes, seed=seed), None, say=silent)
         assert run.error is None
         played.append((run.outcome, run.final_balance, run.spins_read))
         outcome, final_balance, _, rounds, _ = odds_core.session(case.native(), seed)
