@@ -19,9 +19,12 @@ from pathlib import Path
 work = Path(sys.argv[1])
 here = Path(__file__).resolve().parent
 # This script runs outside pytest, so the tests' `pythonpath` setting does not
-# reach it: the host files it patches are the installer tests' own, found here.
+# reach it: the host files it patches and the session arguments it plays are
+# the tests' own, found here.
 sys.path.insert(0, str(here.parent / "tests" / "plinthor"))
+sys.path.insert(0, str(here.parent / "tests"))
 from plinthor_host import HOST_HTML, HOST_JS  # noqa: E402
+from session_helpers import ARGS  # noqa: E402
 
 for name in ("Kestrova", "Vistrel"):
     sys.modules[name] = types.ModuleType(name)
@@ -68,19 +71,7 @@ def host(results, plan="Old way", fail=()):
 
 
 def session(**overrides):
-    args = dict(
-        casino="Lumen",
-        table="T1",
-        currency="USD",
-        base_unit=1,
-        initial_balance=1000,
-        goal=60,
-        max_loss=200,
-        number=[0, 1.0],
-        to_addr="player@example.org",
-        version="v2",
-        liveStats=True,
-    )
+    args = dict(ARGS, goal=60, max_loss=200, liveStats=True)
     args.update(overrides)
     try:
         Velmora.Velmora_Strategy(**args)

@@ -17,6 +17,7 @@ import types
 
 import pytest
 from fakehost import FakeHost, FixedClock, _Operations
+from session_helpers import ARGS
 
 
 class InjectedError(Exception):
@@ -75,19 +76,7 @@ def seeded_results(seed, count=40):
 
 # (id, session arguments, host set-up). Each session ends by itself well
 # within its scripted results.
-BASE = dict(
-    casino="Lumen",
-    table="T1",
-    currency="USD",
-    base_unit=1,
-    initial_balance=1000,
-    goal=60,
-    max_loss=400,
-    number=[0, 1.0],
-    to_addr="player@example.org",
-    version="v2",
-    liveStats=True,
-)
+BASE = dict(ARGS, goal=60, max_loss=400, liveStats=True)
 
 
 def plan_layers(host):

@@ -30,7 +30,10 @@ texts = st.one_of(st.sampled_from(["ANCHOR", "", "\n", "x", "\udc80", "\x00"]), 
 
 
 def reports(out: str) -> bool:
-    return out == "" or out.startswith("An error occurred: ") or out.startswith("Target line '")
+    # The not-found line is "Target line '" + target_line + "' not found ...":
+    # a target of another type may make anything of the first sum (__radd__).
+    not_found = out.endswith("' not found in file. Code not added.\n")
+    return out == "" or out.startswith("An error occurred: ") or not_found
 
 
 def call_and_check(function, args, kwargs):
