@@ -9,17 +9,19 @@
 //     A win at Step 1 or 2 resets. Reset: Step 1, ladder 2.0, waiting again
 //     when waitN > 0.
 #include "velmora/engine/session.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
+
+namespace python = common::python;
 
 namespace {
 
 py::object ladder_start() { return py::float_(2.0); }
 
-py::str text(py::handle value) { return pyops::checked(PyObject_Str(value.ptr())); }
+py::str text(py::handle value) { return python::checked(PyObject_Str(value.ptr())); }
 
-void log_line(const std::string& line) { pyops::print_line(py::str(line)); }
+void log_line(const std::string& line) { python::print_line(py::str(line)); }
 
 bool contains(const py::set& set, py::handle value) {
     int found = PySet_Contains(set.ptr(), value.ptr());
@@ -44,7 +46,7 @@ py::object Session::tail_misses_vs_17(py::handle recent_list) const {
 void Session::reset_to_step1() {
     state_.step = 1;
     state_.step3_mult = ladder_start();
-    if (pyops::gt(waitN_, py::int_(0))) {
+    if (python::gt(waitN_, py::int_(0))) {
         state_.is_waiting = true;
         state_.miss_wait = py::int_(0);
     }
@@ -64,12 +66,12 @@ StakePlan Session::stake_plan() const {
         py::object regions = splits + length(layout_.STRAIGHTS) + length(layout_.CORNER_TL_INDICES);
         plan = {unit, unit, unit, regions, unit, {}};
     }
-    plan.total_bet = pyops::round2(plan.per_area_for_total * plan.K_regions);
+    plan.total_bet = python::round2(plan.per_area_for_total * plan.K_regions);
     return plan;
 }
 
 void Session::debit_stake(py::handle total_bet) {
-    state_.balance = pyops::round2(state_.balance - py::reinterpret_borrow<py::object>(total_bet));
+    state_.balance = python::round2(state_.balance - py::reinterpret_borrow<py::object>(total_bet));
 }
 
 void Session::update_waiting(py::handle r) {
@@ -79,7 +81,7 @@ void Session::update_waiting(py::handle r) {
     } else {
         state_.miss_wait = state_.miss_wait + py::int_(1);
     }
-    if (pyops::ge(state_.miss_wait, waitN_)) {
+    if (python::ge(state_.miss_wait, waitN_)) {
         state_.is_waiting = false;
         state_.miss_wait = py::int_(0);
     }
@@ -96,14 +98,14 @@ void Session::settle(py::handle r) {
     py::object split_amt = step <= 2 ? args_.base_unit : step_unit();
     for (py::handle pair : layout_.SPLITS) {
         py::tuple numbers = py::reinterpret_borrow<py::tuple>(pair);
-        if (pyops::eq(r, numbers[0]) || pyops::eq(r, numbers[1])) payout = payout + py::float_(18.0) * split_amt;
+        if (python::eq(r, numbers[0]) || python::eq(r, numbers[1])) payout = payout + py::float_(18.0) * split_amt;
     }
     if (step >= 3) {
         py::object corner_amt = step_unit();
         for (py::handle top_left : layout_.CORNER_TL_INDICES) {
             py::object tl = py::reinterpret_borrow<py::object>(top_left);
             for (int offset : {0, 1, 3, 4}) {
-                if (pyops::eq(r, tl + py::int_(offset))) {
+                if (python::eq(r, tl + py::int_(offset))) {
                     payout = payout + py::float_(9.0) * corner_amt;
                     break;
                 }
@@ -111,17 +113,17 @@ void Session::settle(py::handle r) {
         }
     }
 
-    if (pyops::gt(payout, py::float_(0.0))) {
+    if (python::gt(payout, py::float_(0.0))) {
         py::object prev_peak = state_.last_peak;
-        state_.balance = pyops::round2(state_.balance + pyops::round2(payout));
-        if (pyops::gt(state_.balance, state_.last_peak)) state_.last_peak = state_.balance;
-        if (step < 3 || pyops::ge(state_.balance, prev_peak)) {
+        state_.balance = python::round2(state_.balance + python::round2(payout));
+        if (python::gt(state_.balance, state_.last_peak)) state_.last_peak = state_.balance;
+        if (step < 3 || python::ge(state_.balance, prev_peak)) {
             reset_to_step1();
             return;
         }
         py::object prev = state_.step3_mult;
         py::object lowered = state_.step3_mult - step3_inc_;
-        state_.step3_mult = pyops::gt(lowered, py::float_(2.0)) ? lowered : ladder_start();
+        state_.step3_mult = python::gt(lowered, py::float_(2.0)) ? lowered : ladder_start();
         log_line("[VL] Step3 win: not in profit, ladder " + std::string(text(prev)) + " \u2192 " +
                  std::string(text(state_.step3_mult)) + " (\u2212" + std::string(text(step3_inc_)) + ")");
         return;

@@ -2,31 +2,33 @@
 // saves, the data record, the e-mail report, and the chart's own loop.
 #include "velmora/engine/session.hpp"
 #include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
 
+namespace python = common::python;
+
 // The label comes from the final balance alone, whatever stopped the loop.
 const char* Session::outcome() const {
-    if (pyops::ge(state_.balance, args_.initial_balance + args_.goal)) return "Won";
-    if (pyops::lt(state_.balance, args_.initial_balance - args_.max_loss)) return "Lost";
-    if (pyops::eq(state_.balance, args_.initial_balance)) return "Tied";
+    if (python::ge(state_.balance, args_.initial_balance + args_.goal)) return "Won";
+    if (python::lt(state_.balance, args_.initial_balance - args_.max_loss)) return "Lost";
+    if (python::eq(state_.balance, args_.initial_balance)) return "Tied";
     return "Table Limit";
 }
 
 void Session::finish() {
     state_.spins.append(py::int_(state_.spin - 1));
     state_.balances.append(state_.balance);
-    if (chart_ && pyops::truthy(args_.liveStats)) {
+    if (chart_ && python::truthy(args_.liveStats)) {
         host::chart(chart_, "update_graph", label_, state_.spins, state_.balances, 0);
         host::chart(chart_, "keep_alive");
     }
     py::str result(outcome());
 
     py::object end_time = host::now();
-    py::object seconds = pyops::checked(PyNumber_Long((end_time - start_time_).ptr()));
+    py::object seconds = python::checked(PyNumber_Long((end_time - start_time_).ptr()));
     py::object total_time = host::kestrova("format_time", seconds);
-    py::object formatted_date = ns::global("datetime").attr("now")().attr("date")().attr("strftime")("%d/%m/%Y");
+    py::object formatted_date = python::global("datetime").attr("now")().attr("date")().attr("strftime")("%d/%m/%Y");
 
     host::kestrova("save_balance", state_.spins);
     host::kestrova("save_balance", state_.balances);
@@ -39,7 +41,7 @@ void Session::finish() {
     host::send_email(py::str(settings::kSenderAddress), args_.casino, args_.table, args_.to_addr, result,
                      args_.currency, args_.base_unit, args_.initial_balance, state_.balance, args_.goal, total_time,
                      label_);
-    if (chart_ && pyops::truthy(args_.liveStats)) host::chart(chart_, "run");
+    if (chart_ && python::truthy(args_.liveStats)) host::chart(chart_, "run");
 }
 
 }  // namespace velmora::engine

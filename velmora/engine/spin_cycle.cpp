@@ -5,9 +5,11 @@
 // and by the fixed pauses below.
 #include "velmora/engine/session.hpp"
 #include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
+
+namespace python = common::python;
 
 namespace {
 
@@ -43,7 +45,7 @@ void Session::play() {
 void Session::light_check() {
     bool mute_called = false;
     bool message_told = false;
-    while (pyops::truthy(table_call("is_light"))) {
+    while (python::truthy(table_call("is_light"))) {
         if (!mute_called) {
             table_call("mute");
             mute_called = true;
@@ -61,40 +63,40 @@ void Session::light_check() {
 // is the same round as the last history entry.
 void Session::read_history() {
     state_.recent = py::list();
-    if (pyops::truthy(table_call("bet_time_closed"))) {
+    if (python::truthy(table_call("bet_time_closed"))) {
         pause(kSettleDelay);
-        if (pyops::truthy(table_call("can_I_bet"))) {
+        if (python::truthy(table_call("can_I_bet"))) {
             for (int k = kHistoryLength; k >= 1; --k) {
                 state_.recent.append(normalize_result(host::kestrova("result_check", args_.casino, args_.table, k)));
             }
         }
     }
-    if (pyops::truthy(table_call("bet_time_closed"))) {
+    if (python::truthy(table_call("bet_time_closed"))) {
         pause(kSettleDelay);
-        if (pyops::truthy(table_call("can_I_bet"))) {
+        if (python::truthy(table_call("can_I_bet"))) {
             py::object r14 = normalize_result(host::kestrova("result_check", args_.casino, args_.table, 1));
             const Py_ssize_t size = static_cast<Py_ssize_t>(state_.recent.size());
-            if (size == 0 || pyops::ne(state_.recent[size - 1], r14)) state_.recent.append(r14);
+            if (size == 0 || python::ne(state_.recent[size - 1], r14)) state_.recent.append(r14);
         }
     }
 }
 
 void Session::set_start_values() {
-    args_.initial_balance = pyops::round2(args_.initial_balance);
+    args_.initial_balance = python::round2(args_.initial_balance);
     state_.balance = args_.initial_balance;
     state_.last_peak = args_.initial_balance;
-    args_.goal = pyops::round2(args_.goal);
-    args_.max_loss = pyops::round2(args_.max_loss);
+    args_.goal = python::round2(args_.goal);
+    args_.max_loss = python::round2(args_.max_loss);
 
     state_.spin = 1;
     state_.step = 1;
     state_.step3_mult = py::float_(2.0);
     // A table whose latest results already hold the run of misses starts at once.
-    state_.is_waiting = pyops::gt(waitN_, py::int_(0));
+    state_.is_waiting = python::gt(waitN_, py::int_(0));
     state_.miss_wait = py::int_(0);
     if (state_.is_waiting) {
         state_.miss_wait = tail_misses_vs_17(state_.recent);
-        if (pyops::ge(state_.miss_wait, waitN_)) {
+        if (python::ge(state_.miss_wait, waitN_)) {
             state_.is_waiting = false;
             state_.miss_wait = py::int_(0);
         }
@@ -102,7 +104,7 @@ void Session::set_start_values() {
 }
 
 void Session::open_chart() {
-    if (!pyops::truthy(args_.liveStats)) return;
+    if (!python::truthy(args_.liveStats)) return;
     chart_ = host::vistrel_plot("Live Stats", label_, "assets/Kestrova_logo.ico", args_.initial_balance);
     py::list xs, ys;
     xs.append(0);
@@ -121,34 +123,34 @@ bool Session::play_pass() {
     if (!within_table_limits(plan)) return false;
     if (!state_.is_waiting && pre_bet_stop(plan)) return false;
     bool placed_bet = false;
-    if (pyops::truthy(table_call("can_I_bet"))) placed_bet = place_bet(plan);
+    if (python::truthy(table_call("can_I_bet"))) placed_bet = place_bet(plan);
     read_result(placed_bet);
     return !end_of_pass_stop();
 }
 
 bool Session::within_table_limits(const StakePlan& plan) const {
     py::int_ zero(0);
-    if (pyops::gt(plan.split_unit, zero) && !limit_ok("split", plan.split_unit)) return false;
-    if (pyops::gt(plan.straight_unit, zero) && !limit_ok("straight_up", plan.straight_unit)) return false;
-    if (pyops::gt(plan.corner_unit, zero) && !limit_ok("corner", plan.corner_unit)) return false;
+    if (python::gt(plan.split_unit, zero) && !limit_ok("split", plan.split_unit)) return false;
+    if (python::gt(plan.straight_unit, zero) && !limit_ok("straight_up", plan.straight_unit)) return false;
+    if (python::gt(plan.corner_unit, zero) && !limit_ok("corner", plan.corner_unit)) return false;
     return true;
 }
 
 bool Session::pre_bet_stop(const StakePlan& plan) const {
     // The bet could take the balance past the loss limit, or the goal is reached.
-    if (pyops::lt(state_.balance - plan.total_bet, args_.initial_balance - args_.max_loss)) return true;
-    return pyops::ge(state_.balance, args_.initial_balance + args_.goal);
+    if (python::lt(state_.balance - plan.total_bet, args_.initial_balance - args_.max_loss)) return true;
+    return python::ge(state_.balance, args_.initial_balance + args_.goal);
 }
 
 bool Session::end_of_pass_stop() const {
-    if (pyops::lt(state_.balance, args_.initial_balance - args_.max_loss)) return true;
-    return pyops::ge(state_.balance, args_.initial_balance + args_.goal);
+    if (python::lt(state_.balance, args_.initial_balance - args_.max_loss)) return true;
+    return python::ge(state_.balance, args_.initial_balance + args_.goal);
 }
 
 void Session::add_chart_point(py::handle stake) {
     state_.spins.append(py::int_(state_.spin - 1));
     state_.balances.append(state_.balance);
-    if (chart_ && pyops::truthy(args_.liveStats)) {
+    if (chart_ && python::truthy(args_.liveStats)) {
         host::chart(chart_, "update_graph", label_, state_.spins, state_.balances, stake);
         host::chart(chart_, "keep_alive");
     }
@@ -166,7 +168,7 @@ bool Session::place_bet(const StakePlan& plan) {
         host::kestrova("click_at_repeat", args_.casino, args_.table, args_.initial_balance, args_.version);
         pause(kSettleDelay);
         place_straights_oldway(args_.base_unit, layout_.STRAIGHTS);
-    } else if (state_.step == 3 && pyops::eq(state_.step3_mult, py::float_(2.0)) && table_repeats_step2()) {
+    } else if (state_.step == 3 && python::eq(state_.step3_mult, py::float_(2.0)) && table_repeats_step2()) {
         place_step3_entry();
     } else {
         place_step3_equal();
@@ -191,37 +193,37 @@ void Session::place_step3_entry() {
     pause(kSettleDelay);
     place_corners_oldway(args_.base_unit, layout_.CORNER_TL_INDICES);
     host::kestrova("click_at_double", args_.casino, args_.table, args_.initial_balance, args_.version);
-    pyops::print_line(py::str("[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions"));
+    python::print_line(py::str("[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions"));
 }
 
 // base_unit x step3_mult, rounded to cents, on all 31 regions in one pass.
 void Session::place_step3_equal() {
-    py::object per_area = pyops::round2(args_.base_unit * state_.step3_mult);
+    py::object per_area = python::round2(args_.base_unit * state_.step3_mult);
     place_combined_regions_equal_optimized(per_area);
-    py::object amount = pyops::checked(PyObject_Format(per_area.ptr(), py::str(".2f").ptr()));
-    pyops::print_line(py::str("[VL] Step3 place: per-area=") + py::str(amount) + py::str(" on all regions via optimize"));
+    py::object amount = python::checked(PyObject_Format(per_area.ptr(), py::str(".2f").ptr()));
+    python::print_line(py::str("[VL] Step3 place: per-area=") + py::str(amount) + py::str(" on all regions via optimize"));
 }
 
 // Typed-in result of test mode: int(simpledialog.askstring(...)).
 py::object Session::typed_in_result() const {
-    py::object root = ns::global("tk").attr("Tk")();
+    py::object root = python::global("tk").attr("Tk")();
     root.attr("withdraw")();
-    py::object answer = ns::global("simpledialog").attr("askstring")("Input", "Enter the result:");
-    return pyops::checked(PyNumber_Long(answer.ptr()));
+    py::object answer = python::global("simpledialog").attr("askstring")("Input", "Enter the result:");
+    return python::checked(PyNumber_Long(answer.ptr()));
 }
 
 void Session::read_result(bool placed_bet) {
-    if (!pyops::truthy(table_call("bet_time_closed"))) return;
+    if (!python::truthy(table_call("bet_time_closed"))) return;
     pause(kSettleDelay);
-    if (!pyops::truthy(table_call("can_I_bet"))) return;
+    if (!python::truthy(table_call("can_I_bet"))) return;
     state_.spin += 1;
-    py::object r = pyops::truthy(ns::global("test"))
+    py::object r = python::truthy(python::global("test"))
                        ? typed_in_result()
                        : normalize_result(host::kestrova("result_check", args_.casino, args_.table, 1));
     state_.recent.append(r);
     const Py_ssize_t size = static_cast<Py_ssize_t>(state_.recent.size());
     if (size > kRecentLimit) {
-        state_.recent = pyops::checked(PyList_GetSlice(state_.recent.ptr(), size - kRecentLimit, size));
+        state_.recent = python::checked(PyList_GetSlice(state_.recent.ptr(), size - kRecentLimit, size));
     }
     update_waiting(r);
     if (placed_bet) settle(r);

@@ -11,22 +11,24 @@
 
 #include <utility>
 
-#include "velmora/module/namespace.hpp"
+#include "common/python/names.hpp"
 
 namespace velmora::host {
+
+namespace python = common::python;
 
 namespace py = pybind11;
 
 // Kestrova.<operation>(args...)
 template <typename... Args>
 py::object kestrova(const char* operation, Args&&... args) {
-    py::object operation_object = ns::global("Kestrova").attr(operation);
+    py::object operation_object = python::global("Kestrova").attr(operation);
     return operation_object(std::forward<Args>(args)...);
 }
 
 // Kestrova.<operation>(*args), for argument lists prepared ahead of the call.
 inline py::object kestrova_with(const char* operation, const py::tuple& args) {
-    py::object operation_object = ns::global("Kestrova").attr(operation);
+    py::object operation_object = python::global("Kestrova").attr(operation);
     PyObject* result = PyObject_Call(operation_object.ptr(), args.ptr(), nullptr);
     if (!result) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(result);
@@ -36,13 +38,13 @@ inline py::object kestrova_with(const char* operation, const py::tuple& args) {
 template <typename... Args>
 py::object send_email(py::handle sender, Args&&... args) {
     static_assert(sizeof...(Args) == 11, "the e-mail report takes eleven values");
-    py::object operation = ns::global("Kestrova").attr("send_email");
+    py::object operation = python::global("Kestrova").attr("send_email");
     return operation(std::forward<Args>(args)..., py::arg("from_addr") = sender);
 }
 
 // Vistrel.VistrelPlot(title, label, icon, initial_balance): the chart window.
 inline py::object vistrel_plot(const char* title, py::handle label, const char* icon, py::handle initial_balance) {
-    py::object plot = ns::global("Vistrel").attr("VistrelPlot");
+    py::object plot = python::global("Vistrel").attr("VistrelPlot");
     return plot(title, label, icon, initial_balance);
 }
 
@@ -56,11 +58,11 @@ py::object chart(const py::object& window, const char* operation, Args&&... args
 // time.sleep(seconds), with `time` as bound on the module.
 template <typename Seconds>
 void sleep(Seconds seconds) {
-    py::object sleep_function = ns::global("time").attr("sleep");
+    py::object sleep_function = python::global("time").attr("sleep");
     sleep_function(seconds);
 }
 
 // time.time()
-inline py::object now() { return ns::global("time").attr("time")(); }
+inline py::object now() { return python::global("time").attr("time")(); }
 
 }  // namespace velmora::host

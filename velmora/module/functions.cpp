@@ -4,8 +4,7 @@
 
 #include <array>
 
-#include "common/boundary.hpp"
-#include "common/call_args.hpp"
+#include "common/python/functions.hpp"
 #include "velmora/analysis/analysis.hpp"
 #include "velmora/engine/strategy.hpp"
 #include "velmora/settings/settings.hpp"
@@ -15,77 +14,38 @@ namespace velmora::module {
 namespace {
 
 namespace py = pybind11;
+namespace python = common::python;
 
-py::handle h(PyObject* p) { return py::handle(p); }
-py::object o(PyObject* p) { return py::reinterpret_borrow<py::object>(p); }
+py::object borrowed(py::handle value) { return py::reinterpret_borrow<py::object>(value); }
 
-PyObject* read_data_from_file(PyObject*, PyObject* file_path) {
-    return common::python_boundary([&] { return settings::read_data_from_file(h(file_path)).release().ptr(); });
+void velmora_strategy(py::handle casino, py::handle table, py::handle currency, py::handle base_unit,
+                      py::handle initial_balance, py::handle goal, py::handle max_loss, py::handle number,
+                      py::handle to_addr, py::handle version, py::handle liveStats) {
+    engine::velmora_strategy({borrowed(casino), borrowed(table), borrowed(currency), borrowed(base_unit),
+                              borrowed(initial_balance), borrowed(goal), borrowed(max_loss), borrowed(number),
+                              borrowed(to_addr), borrowed(version), borrowed(liveStats)});
 }
 
-PyObject* process_velmora_data(PyObject*, PyObject* data) {
-    return common::python_boundary([&] { return settings::process_velmora_data(h(data)).release().ptr(); });
-}
+constexpr python::Signature<11> kStrategy{
+    "Velmora_Strategy",
+    {"casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss", "number", "to_addr",
+     "version", "liveStats"}};
 
-constexpr std::array<const char*, 11> kStrategyParams = {
-    "casino", "table", "currency", "base_unit", "initial_balance", "goal",
-    "max_loss", "number", "to_addr", "version", "liveStats"};
+constexpr std::array<const char*, 4> kSimulationParameters = {"base_unit", "initial_balance", "goal", "max_loss"};
+constexpr python::Signature<4> kSimulator{"Velmora_Simulator", kSimulationParameters};
+constexpr python::Signature<4> kPercentage{"Velmora_Percentage", kSimulationParameters};
 
-PyObject* velmora_strategy(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    std::array<PyObject*, kStrategyParams.size()> a{};
-    if (!common::bind_arguments("Velmora_Strategy", kStrategyParams, args, nargs, kwnames, a.data())) return nullptr;
-    return common::python_boundary([&] {
-        engine::SessionArgs session{o(a[0]), o(a[1]), o(a[2]), o(a[3]), o(a[4]), o(a[5]),
-                                    o(a[6]), o(a[7]), o(a[8]), o(a[9]), o(a[10])};
-        engine::velmora_strategy(session);
-        return Py_NewRef(Py_None);
-    });
-}
-
-constexpr std::array<const char*, 4> kSimulationParams = {"base_unit", "initial_balance", "goal", "max_loss"};
-
-PyObject* velmora_simulator(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    std::array<PyObject*, 4> a{};
-    if (!common::bind_arguments("Velmora_Simulator", kSimulationParams, args, nargs, kwnames, a.data())) return nullptr;
-    return common::python_boundary([&] {
-        return analysis::velmora_simulator(h(a[0]), h(a[1]), h(a[2]), h(a[3])).release().ptr();
-    });
-}
-
-PyObject* velmora_percentage(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    std::array<PyObject*, 4> a{};
-    if (!common::bind_arguments("Velmora_Percentage", kSimulationParams, args, nargs, kwnames, a.data())) return nullptr;
-    return common::python_boundary([&] {
-        return analysis::velmora_percentage(h(a[0]), h(a[1]), h(a[2]), h(a[3])).release().ptr();
-    });
-}
-
-constexpr std::array<const char*, 6> kOptimalParams = {"casino", "table", "currency",
-                                                       "initial_balance", "goal", "max_loss"};
-
-PyObject* velmora_optimal_base_unit(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    std::array<PyObject*, 6> a{};
-    if (!common::bind_arguments("Velmora_Optimal_Base_Unit", kOptimalParams, args, nargs, kwnames, a.data()))
-        return nullptr;
-    return common::python_boundary([&] {
-        return analysis::velmora_optimal_base_unit(h(a[0]), h(a[1]), h(a[2]), h(a[3]), h(a[4]), h(a[5]))
-            .release()
-            .ptr();
-    });
-}
-
-template <auto F>
-PyCFunction fastcall() {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(F));
-}
+constexpr python::Signature<6> kOptimalBaseUnit{
+    "Velmora_Optimal_Base_Unit", {"casino", "table", "currency", "initial_balance", "goal", "max_loss"}};
 
 PyMethodDef kFunctions[] = {
-    {"read_data_from_file", read_data_from_file, METH_O, nullptr},
-    {"process_velmora_data", process_velmora_data, METH_O, settings::kProcessVelmoraDataDoc},
-    {"Velmora_Strategy", fastcall<velmora_strategy>(), METH_FASTCALL | METH_KEYWORDS, engine::kStrategyDoc},
-    {"Velmora_Simulator", fastcall<velmora_simulator>(), METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"Velmora_Percentage", fastcall<velmora_percentage>(), METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"Velmora_Optimal_Base_Unit", fastcall<velmora_optimal_base_unit>(), METH_FASTCALL | METH_KEYWORDS, nullptr},
+    python::single_argument_method<settings::read_data_from_file>("read_data_from_file", nullptr),
+    python::single_argument_method<settings::process_velmora_data>("process_velmora_data",
+                                                                   settings::kProcessVelmoraDataDoc),
+    python::method<kStrategy, velmora_strategy>(engine::kStrategyDoc),
+    python::method<kSimulator, analysis::velmora_simulator>(nullptr),
+    python::method<kPercentage, analysis::velmora_percentage>(nullptr),
+    python::method<kOptimalBaseUnit, analysis::velmora_optimal_base_unit>(nullptr),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -14,9 +14,12 @@
 //             pass
 #include "velmora/engine/session.hpp"
 #include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/ordinary_errors.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
+
+namespace python = common::python;
 
 namespace {
 
@@ -26,17 +29,14 @@ constexpr double kUndoPause = 0.1;
 }  // namespace
 
 void Session::place_dummy_coin() {
-    try {
+    python::swallow_ordinary([&] {
         py::object units = host::kestrova("get_base_units", args_.casino, args_.table, args_.currency);
-        py::object min_chip = pyops::truthy(units) ? ns::builtin("min")(units) : py::float_(kFallbackChip);
+        py::object min_chip = python::truthy(units) ? python::builtin("min")(units) : py::float_(kFallbackChip);
         select_chip(min_chip);
         table_call("click_on_black");
         pause(kUndoPause);
         host::kestrova("click_at_undo", args_.casino, args_.table, state_.balance, args_.initial_balance);
-    } catch (py::error_already_set& error) {
-        // Interrupts and exit requests are not the dummy chip's to swallow.
-        if (!error.matches(PyExc_Exception)) throw;
-    }
+    });
 }
 
 }  // namespace velmora::engine

@@ -24,9 +24,11 @@
 // layer; building a plan that comes to `a` per region is the optimiser's work.
 #include "velmora/engine/session.hpp"
 #include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
+
+namespace python = common::python;
 
 namespace {
 
@@ -43,15 +45,15 @@ py::list all_regions(const Layout& layout) {
 }
 
 py::object item(py::handle sequence, Py_ssize_t index) {
-    return pyops::checked(PyObject_GetItem(sequence.ptr(), py::int_(index).ptr()));
+    return python::checked(PyObject_GetItem(sequence.ptr(), py::int_(index).ptr()));
 }
 
 }  // namespace
 
 void Session::click_region(py::handle kind, py::handle payload) {
-    if (pyops::eq(kind, py::str("split"))) {
+    if (python::eq(kind, py::str("split"))) {
         host::kestrova("click_on_cheval", args_.casino, args_.table, item(payload, 0), item(payload, 1));
-    } else if (pyops::eq(kind, py::str("straight"))) {
+    } else if (python::eq(kind, py::str("straight"))) {
         host::kestrova("click_on_number", args_.casino, args_.table, payload);
     } else {
         host::kestrova("click_on_square", args_.casino, args_.table, payload);
@@ -59,39 +61,39 @@ void Session::click_region(py::handle kind, py::handle payload) {
 }
 
 void Session::place_combined_regions_equal_optimized(py::handle per_area_amt) {
-    py::object a = pyops::round2(per_area_amt);
-    if (pyops::le(a, py::int_(0))) return;
+    py::object a = python::round2(per_area_amt);
+    if (python::le(a, py::int_(0))) return;
     py::list regions = all_regions(layout_);
     py::int_ K(py::len(regions));
-    py::object T = pyops::round2(a * K);
-    if (pyops::eq(K, py::int_(0)) || pyops::le(T, py::int_(0))) return;
+    py::object T = python::round2(a * K);
+    if (python::eq(K, py::int_(0)) || python::le(T, py::int_(0))) return;
 
     py::object res =
         host::kestrova("optimize_bet_placement", args_.casino, args_.table, args_.currency, K, T, args_.version);
-    if (pyops::eq(res, py::str("Old way"))) {
+    if (python::eq(res, py::str("Old way"))) {
         place_splits_oldway(a, layout_.SPLITS);
         place_straights_oldway(a, layout_.STRAIGHTS);
         place_corners_oldway(a, layout_.CORNER_TL_INDICES);
         return;
     }
-    auto [bets, doubles] = pyops::unpack<2>(res);
+    auto [bets, doubles] = python::unpack<2>(res);
     const Py_ssize_t layers = py::len(bets);
-    py::object range = ns::builtin("range");
+    py::object range = python::builtin("range");
     for (Py_ssize_t i = 0; i < layers; ++i) {
         py::object layer_chip = item(bets, i);
-        if (pyops::ne(layer_chip, py::int_(0))) {
+        if (python::ne(layer_chip, py::int_(0))) {
             select_chip(layer_chip);
             for (py::handle region : regions) {
-                auto [kind, payload] = pyops::unpack<2>(region);
+                auto [kind, payload] = python::unpack<2>(region);
                 click_region(kind, payload);
                 pause(kClickPause);
             }
         }
         py::object presses = item(doubles, i);
-        if (pyops::ne(presses, py::int_(0))) {
+        if (python::ne(presses, py::int_(0))) {
             for (py::handle press : range(presses)) {
                 (void)press;
-                pause(pyops::eq(args_.casino, py::str("Stake_us")) ? kDoublePauseStakeUs : kDoublePause);
+                pause(python::eq(args_.casino, py::str("Stake_us")) ? kDoublePauseStakeUs : kDoublePause);
                 host::kestrova("click_at_double", args_.casino, args_.table, args_.initial_balance, args_.version);
             }
         }

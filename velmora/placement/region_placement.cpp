@@ -17,9 +17,11 @@
 // value before the next value is selected.
 #include "velmora/engine/session.hpp"
 #include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
+
+namespace python = common::python;
 
 namespace {
 
@@ -37,13 +39,13 @@ void Session::select_chip(py::handle chip) {
 // as the Python loop unpacks each pair before repeating its click.
 template <typename RegionArgs>
 void Session::place_group(py::handle per_amt, py::handle regions, const char* click, RegionArgs&& region_args) {
-    py::object a = pyops::round2(per_amt);
-    if (pyops::le(a, py::int_(0)) || !pyops::truthy(regions)) return;
+    py::object a = python::round2(per_amt);
+    if (python::le(a, py::int_(0)) || !python::truthy(regions)) return;
     py::object unit_counts =
         host::kestrova("find_best_combination", args_.casino, args_.table, args_.currency, a, args_.version);
-    py::object range = ns::builtin("range");
+    py::object range = python::builtin("range");
     for (py::handle item : unit_counts.attr("items")()) {
-        auto [bu, cnt] = pyops::unpack<2>(item);
+        auto [bu, cnt] = python::unpack<2>(item);
         select_chip(bu);
         for (py::handle region : regions) {
             py::tuple click_args = region_args(region);
@@ -58,7 +60,7 @@ void Session::place_group(py::handle per_amt, py::handle regions, const char* cl
 
 void Session::place_splits_oldway(py::handle per_amt, py::handle pairs) {
     place_group(per_amt, pairs, "click_on_cheval", [&](py::handle pair) {
-        auto [a1, b1] = pyops::unpack<2>(pair);
+        auto [a1, b1] = python::unpack<2>(pair);
         return py::make_tuple(args_.casino, args_.table, a1, b1);
     });
 }

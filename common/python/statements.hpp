@@ -1,5 +1,12 @@
-// Python's own semantics for the few operations the bodies perform on host
-// values: truth tests, comparisons, round(x, 2), print, tuple unpacking.
+// Python's own semantics for the few statements the bodies perform on
+// values they are given: truth tests, comparisons, `in`, `+`, indexing,
+// int() and float(), str() and format(), tuple unpacking, round(x, 2) and
+// print().
+//
+//     if x: ...                  truthy(x)
+//     a == b, a < b, ...         eq(a, b), lt(a, b), ...   (then their truth value)
+//     item in container          contains(container, item)
+//     a, b = value               unpack<2>(value)
 //
 // Every one goes through the interpreter, so an int stays an int, a float
 // rounds exactly as round() does, and an object with its own __eq__,
@@ -11,13 +18,15 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 
-#include "velmora/module/namespace.hpp"
+#include "common/python/names.hpp"
 
-namespace velmora::pyops {
+namespace common::python {
 
 namespace py = pybind11;
 
+// A new reference from the C API, or the error it set.
 inline py::object checked(PyObject* result) {
     if (!result) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(result);
@@ -42,11 +51,53 @@ inline bool le(py::handle a, py::handle b) { return compare(a, b, Py_LE); }
 inline bool gt(py::handle a, py::handle b) { return compare(a, b, Py_GT); }
 inline bool ge(py::handle a, py::handle b) { return compare(a, b, Py_GE); }
 
+// `item in container`
+inline bool contains(py::handle container, py::handle item) {
+    int result = PySequence_Contains(container.ptr(), item.ptr());
+    if (result < 0) throw py::error_already_set();
+    return result != 0;
+}
+
+// `a + b` with Python's own rules (a str subclass may answer with __radd__).
+inline py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
+
+// `sequence[index]`
+inline py::object item(py::handle sequence, Py_ssize_t index) {
+    py::object key = checked(PyLong_FromSsize_t(index));
+    return checked(PyObject_GetItem(sequence.ptr(), key.ptr()));
+}
+
+// `sequence[:-1]`
+inline py::object drop_last(py::handle sequence) {
+    py::object stop = checked(PyLong_FromLong(-1));
+    py::object slice = checked(PySlice_New(nullptr, stop.ptr(), nullptr));
+    return checked(PyObject_GetItem(sequence.ptr(), slice.ptr()));
+}
+
+// `int(x)`, `float(x)`
+inline py::object to_int(py::handle x) { return checked(PyNumber_Long(x.ptr())); }
+inline py::object to_float(py::handle x) { return checked(PyNumber_Float(x.ptr())); }
+
+// `str(x)`, `format(x, spec)`
+inline py::object str_of(py::handle x) { return checked(PyObject_Str(x.ptr())); }
+inline py::object format(py::handle x, const char* spec) {
+    py::str format_spec(spec);
+    return checked(PyObject_Format(x.ptr(), format_spec.ptr()));
+}
+
+// `"".join(pieces)`: the pieces are texts already (str() or format() of a
+// value, or literals).
+inline py::object join(std::initializer_list<py::handle> pieces) {
+    py::list parts;
+    for (py::handle piece : pieces) parts.append(piece);
+    return checked(PyUnicode_Join(py::str("").ptr(), parts.ptr()));
+}
+
 // `round(x, 2)` with the built-in round.
-inline py::object round2(py::handle x) { return ns::builtin("round")(x, 2); }
+inline py::object round2(py::handle x) { return builtin("round")(x, 2); }
 
 // `print(text)` with the built-in print, so a redirected sys.stdout sees it.
-inline void print_line(py::handle text) { ns::builtin("print")(text); }
+inline void print_line(py::handle text) { builtin("print")(text); }
 
 // `a, b, ... = value`, with the interpreter's messages for a wrong count.
 template <std::size_t N>
@@ -61,15 +112,15 @@ std::array<py::object, N> unpack(py::handle value) {
         }
         throw py::error_already_set();
     }
-    py::object it = py::reinterpret_steal<py::object>(iterator);
+    py::object owned_iterator = py::reinterpret_steal<py::object>(iterator);
     for (std::size_t i = 0; i < N; ++i) {
-        PyObject* item = PyIter_Next(iterator);
-        if (!item) {
+        PyObject* next = PyIter_Next(iterator);
+        if (!next) {
             if (PyErr_Occurred()) throw py::error_already_set();
             PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zu)", N, i);
             throw py::error_already_set();
         }
-        items[i] = py::reinterpret_steal<py::object>(item);
+        items[i] = py::reinterpret_steal<py::object>(next);
     }
     PyObject* extra = PyIter_Next(iterator);
     if (extra) {
@@ -87,4 +138,4 @@ std::array<py::object, N> unpack(py::handle value) {
     return items;
 }
 
-}  // namespace velmora::pyops
+}  // namespace common::python
