@@ -65,7 +65,7 @@ py::object velmora_optimal_base_unit(py::handle casino, py::handle table, py::ha
                                      py::handle initial_balance, py::handle goal, py::handle max_loss) {
     python::print_line(py::str("Please wait while calculating the optimal base unit ..."));
     py::list percentages;
-    py::object base_units = host::kestrova("get_base_units", casino, table, currency);
+    py::object base_units = host::Host(casino, table, currency).get_base_units();
     py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(base_units.ptr()));
     if (!iterator) throw py::error_already_set();
     const bool plain_container = PyList_CheckExact(base_units.ptr()) || PyTuple_CheckExact(base_units.ptr());

@@ -1,10 +1,15 @@
-// The call layer to the host: every Kestrova operation, the Vistrel chart and
-// the standard services the session paces itself with.
+// The host as a session reaches it: every Kestrova operation, the Vistrel
+// chart window, the clock, the test-mode dialog and the date, each a named
+// method with one line below.
 //
-// Each call looks the host module up in Velmora's namespace at that moment,
-// gets the operation by name and calls it with positional arguments. The
-// result comes back as the Python object the host returned; an error raised
-// by the host propagates unchanged (same exception object, traceback kept).
+//     Kestrova.click_on_cheval(casino, table, a, b)     host.click_on_cheval(a, b)
+//     time.sleep(0.05)                                  host.sleep(0.05)
+//
+// Each call looks the host module (or service) up in Velmora's namespace at
+// that moment, then the operation on it, and calls it with positional
+// arguments. The result comes back as the Python object the host returned;
+// an error raised by the host propagates unchanged (same exception object,
+// traceback kept).
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -12,57 +17,137 @@
 #include <utility>
 
 #include "common/python/names.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::host {
 
-namespace python = common::python;
-
 namespace py = pybind11;
 
-// Kestrova.<operation>(args...)
-template <typename... Args>
-py::object kestrova(const char* operation, Args&&... args) {
-    py::object operation_object = python::global("Kestrova").attr(operation);
-    return operation_object(std::forward<Args>(args)...);
+namespace detail {
+
+// <module-level name>.<operation>(arguments...)
+template <typename... Arguments>
+py::object call(const char* service, const char* operation, Arguments&&... arguments) {
+    py::object function = common::python::global(service).attr(operation);
+    return function(std::forward<Arguments>(arguments)...);
 }
 
-// Kestrova.<operation>(*args), for argument lists prepared ahead of the call.
-inline py::object kestrova_with(const char* operation, const py::tuple& args) {
-    py::object operation_object = python::global("Kestrova").attr(operation);
-    PyObject* result = PyObject_Call(operation_object.ptr(), args.ptr(), nullptr);
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
+template <typename... Arguments>
+py::object kestrova(const char* operation, Arguments&&... arguments) {
+    return call("Kestrova", operation, std::forward<Arguments>(arguments)...);
 }
 
-// Kestrova.send_email(11 values..., from_addr=sender)
-template <typename... Args>
-py::object send_email(py::handle sender, Args&&... args) {
-    static_assert(sizeof...(Args) == 11, "the e-mail report takes eleven values");
-    py::object operation = python::global("Kestrova").attr("send_email");
-    return operation(std::forward<Args>(args)..., py::arg("from_addr") = sender);
-}
+}  // namespace detail
 
-// Vistrel.VistrelPlot(title, label, icon, initial_balance): the chart window.
-inline py::object vistrel_plot(const char* title, py::handle label, const char* icon, py::handle initial_balance) {
-    py::object plot = python::global("Vistrel").attr("VistrelPlot");
-    return plot(title, label, icon, initial_balance);
-}
+// The live chart window that Vistrel.VistrelPlot opened.
+class Chart {
+public:
+    explicit Chart(py::object window) : window_(std::move(window)) {}
 
-// <chart window>.<operation>(args...), on the window VistrelPlot returned.
-template <typename... Args>
-py::object chart(const py::object& window, const char* operation, Args&&... args) {
-    py::object operation_object = window.attr(operation);
-    return operation_object(std::forward<Args>(args)...);
-}
+    void update_graph(py::handle label, py::handle xs, py::handle ys, py::handle stake) const {
+        window_.attr("update_graph")(label, xs, ys, stake);
+    }
+    void keep_alive() const { window_.attr("keep_alive")(); }
+    void run() const { window_.attr("run")(); }
 
-// time.sleep(seconds), with `time` as bound on the module.
-template <typename Seconds>
-void sleep(Seconds seconds) {
-    py::object sleep_function = python::global("time").attr("sleep");
-    sleep_function(seconds);
-}
+private:
+    py::object window_;
+};
 
-// time.time()
-inline py::object now() { return python::global("time").attr("time")(); }
+// The host for one table, built once per session: the values that name the
+// table (casino, table, currency, version) go into every operation that
+// takes them, in the host's parameter order.
+class Host {
+public:
+    // The analysis tools know no version: their one operation takes none.
+    Host(py::handle casino, py::handle table, py::handle currency, py::handle version = py::none())
+        : casino_(py::reinterpret_borrow<py::object>(casino)),
+          table_(py::reinterpret_borrow<py::object>(table)),
+          currency_(py::reinterpret_borrow<py::object>(currency)),
+          version_(py::reinterpret_borrow<py::object>(version)) {}
+
+    // The table's state and results.
+    py::object is_light() const { return detail::kestrova("is_light", casino_, table_); }
+    py::object bet_time_closed() const { return detail::kestrova("bet_time_closed", casino_, table_); }
+    py::object can_I_bet() const { return detail::kestrova("can_I_bet", casino_, table_); }
+    py::object result_check(int k) const { return detail::kestrova("result_check", casino_, table_, k); }
+    py::object max_bets() const { return detail::kestrova("max_bets", casino_, table_); }
+
+    // Notices.
+    void mute() const { detail::kestrova("mute", casino_, table_); }
+    void speak_message() const { detail::kestrova("speak_message"); }
+
+    // Chips and the optimiser's plans.
+    py::object get_base_units() const { return detail::kestrova("get_base_units", casino_, table_, currency_); }
+    py::object find_best_combination(py::handle amount) const {
+        return detail::kestrova("find_best_combination", casino_, table_, currency_, amount, version_);
+    }
+    py::object optimize_bet_placement(py::handle regions, py::handle total) const {
+        return detail::kestrova("optimize_bet_placement", casino_, table_, currency_, regions, total, version_);
+    }
+
+    // Clicks.
+    void click_at_base_unit(py::handle chip, py::handle balance, py::handle initial_balance) const {
+        detail::kestrova("click_at_base_unit", casino_, table_, currency_, chip, balance, initial_balance, version_);
+    }
+    void click_on_cheval(py::handle a, py::handle b) const { detail::kestrova("click_on_cheval", casino_, table_, a, b); }
+    void click_on_number(py::handle number) const { detail::kestrova("click_on_number", casino_, table_, number); }
+    void click_on_square(py::handle top_left) const { detail::kestrova("click_on_square", casino_, table_, top_left); }
+    void click_on_black() const { detail::kestrova("click_on_black", casino_, table_); }
+    void click_at_undo(py::handle balance, py::handle initial_balance) const {
+        detail::kestrova("click_at_undo", casino_, table_, balance, initial_balance);
+    }
+    void click_at_repeat(py::handle initial_balance) const {
+        detail::kestrova("click_at_repeat", casino_, table_, initial_balance, version_);
+    }
+    void click_at_double(py::handle initial_balance) const {
+        detail::kestrova("click_at_double", casino_, table_, initial_balance, version_);
+    }
+
+    // The session's record and report.
+    py::object format_time(py::handle seconds) const { return detail::kestrova("format_time", seconds); }
+    void save_balance(py::handle values) const { detail::kestrova("save_balance", values); }
+    void save_data(py::handle record) const { detail::kestrova("save_data", record); }
+    // Kestrova.send_email(casino, table, to_addr, result, currency, base_unit, initial_balance,
+    //                     balance, goal, total_time, label, from_addr=sender)
+    void send_email(py::handle sender, py::handle to_addr, py::handle result, py::handle base_unit,
+                    py::handle initial_balance, py::handle balance, py::handle goal, py::handle total_time,
+                    py::handle label) const {
+        py::object operation = common::python::global("Kestrova").attr("send_email");
+        operation(casino_, table_, to_addr, result, currency_, base_unit, initial_balance, balance, goal, total_time,
+                  label, py::arg("from_addr") = sender);
+    }
+
+    // Vistrel.VistrelPlot("Live Stats", label, icon, initial_balance)
+    Chart open_live_chart(py::handle label, py::handle initial_balance) const {
+        return Chart(detail::call("Vistrel", "VistrelPlot", "Live Stats", label, "assets/Kestrova_logo.ico",
+                                  initial_balance));
+    }
+
+    // time.sleep(seconds), time.time()
+    template <typename Seconds>
+    void sleep(Seconds seconds) const { detail::call("time", "sleep", seconds); }
+    py::object now() const { return detail::call("time", "time"); }
+
+    // Test mode: int(simpledialog.askstring("Input", "Enter the result:")) with a hidden
+    // tk.Tk() root, which lives until the answer is converted.
+    py::object ask_result() const {
+        py::object root = detail::call("tk", "Tk");
+        root.attr("withdraw")();
+        py::object answer = detail::call("simpledialog", "askstring", "Input", "Enter the result:");
+        return common::python::to_int(answer);
+    }
+
+    // datetime.now().date().strftime("%d/%m/%Y")
+    py::object today() const { return detail::call("datetime", "now").attr("date")().attr("strftime")("%d/%m/%Y"); }
+
+    const py::object& casino() const { return casino_; }
+
+private:
+    py::object casino_;
+    py::object table_;
+    py::object currency_;
+    py::object version_;
+};
 
 }  // namespace velmora::host
