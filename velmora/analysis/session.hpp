@@ -1,8 +1,8 @@
 // One simulated session of the fixed model, for the analysis tools.
 //
 //     balance = initial_balance; fibonacci = [1, 1]; i = 0
-//     while balance >= (initial_balance - max_loss) + (13 * base_unit) * fibonacci[i] \
-//             and balance < initial_balance + goal:
+//     while (balance >= (initial_balance - max_loss) + (13 * base_unit) * fibonacci[i]
+//            and balance < initial_balance + goal):
 //         bet_amount = (fibonacci[i] * base_unit) * 13
 //         result = random.randint(0, 36)
 //         balance = balance - bet_amount

@@ -3,8 +3,8 @@
 //     def place_combined_regions_equal_optimized(per_area_amt):
 //         a = round(per_area_amt, 2)
 //         if a <= 0: return
-//         regions = [("split", p) for p in SPLITS] + [("straight", n) for n in STRAIGHTS] \
-//                 + [("corner", tl) for tl in CORNER_TL_INDICES]
+//         regions = ([("split", p) for p in SPLITS] + [("straight", n) for n in STRAIGHTS]
+//                    + [("corner", tl) for tl in CORNER_TL_INDICES])
 //         K = len(regions); T = round(a * K, 2)
 //         if K == 0 or T <= 0: return
 //         res = Kestrova.optimize_bet_placement(casino, table, currency, K, T, version)
