@@ -10,8 +10,9 @@
 //     Kestrova.send_email(casino, table, to_addr, result, currency, base_unit, initial_balance,
 //                         balance, goal, total_time, label, from_addr=SENDER)
 //     if live chart: chart.run()
-#include "common/python/statements.hpp"
 #include "velmora/engine/session.hpp"
+
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
 

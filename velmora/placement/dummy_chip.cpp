@@ -12,9 +12,10 @@
 //             Kestrova.click_at_undo(casino, table, balance, initial_balance)
 //         except Exception:
 //             pass
+#include "velmora/placement/placement.hpp"
+
 #include "common/python/ordinary_errors.hpp"
 #include "common/python/statements.hpp"
-#include "velmora/placement/placement.hpp"
 
 namespace velmora::placement {
 

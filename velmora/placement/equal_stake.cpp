@@ -22,8 +22,9 @@
 //
 // Layer i's chips are doubled by its own presses and those of every later
 // layer; building a plan that comes to `a` per region is the optimiser's work.
-#include "common/python/statements.hpp"
 #include "velmora/placement/placement.hpp"
+
+#include "common/python/statements.hpp"
 
 namespace velmora::placement {
 

@@ -1,11 +1,11 @@
 // Bet placement: turning a stake per region into chip selections and
 // clicks on the host's table.
 //
-//     place_splits_oldway(per_amt, pairs)        \
-//     place_straights_oldway(per_amt, nums)       > per region, chip by chip
-//     place_corners_oldway(per_amt, tl_indices)  /
+//     place_splits_oldway(per_amt, pairs)                    per region, chip by chip
+//     place_straights_oldway(per_amt, nums)                  (the same)
+//     place_corners_oldway(per_amt, tl_indices)              (the same)
 //     place_combined_regions_equal_optimized(per_area_amt)   all 31 regions, by the host's plan
-//     place_dummy_coin()                         a chip on black, taken back
+//     place_dummy_coin()                                     a chip on black, taken back
 //
 // The operations belong to one running session: they read its table (the
 // host object), its layout, its initial balance and its current balance at

@@ -15,8 +15,11 @@
 // Straights (click_on_number) and corners (click_on_square) differ only in
 // the click. The order is chip-major: every region gets all chips of one
 // value before the next value is selected.
-#include "common/python/statements.hpp"
 #include "velmora/placement/placement.hpp"
+
+#include <array>
+
+#include "common/python/statements.hpp"
 
 namespace velmora::placement {
 
@@ -55,8 +58,8 @@ void Placement::place_group(py::handle per_amt, py::handle regions, PrepareClick
 
 void Placement::place_splits_oldway(py::handle per_amt, py::handle pairs) const {
     place_group(per_amt, pairs, [&](py::handle pair) {
-        auto [a1, b1] = python::unpack<2>(pair);
-        return [&, a1, b1] { host_.click_on_cheval(a1, b1); };
+        std::array<py::object, 2> numbers = python::unpack<2>(pair);  // a1, b1
+        return [&, numbers] { host_.click_on_cheval(numbers[0], numbers[1]); };
     });
 }
 
