@@ -28,25 +28,7 @@ namespace plinthor::module {
 
 namespace {
 
-int exec(PyObject* module) { return common::python::execute_module(module, host_patch::install); }
-
-PyModuleDef_Slot kSlots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(common::python::create_module)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
-    {0, nullptr},
-};
-
-PyModuleDef kDefinition = {
-    PyModuleDef_HEAD_INIT,
-    "Plinthor",
-    nullptr,  // no module docstring
-    0,        // no per-module state: the namespace is the state
-    nullptr,  // functions are bound by execution, after os and sys
-    kSlots,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef kDefinition = common::python::module_definition<host_patch::install>("Plinthor");
 
 }  // namespace
 

@@ -87,4 +87,30 @@ int execute_module(PyObject* module, Body&& body) {
     return -1;
 }
 
+namespace detail {
+
+template <auto fill_namespace>
+int exec_slot(PyObject* module) {
+    return execute_module(module, fill_namespace);
+}
+
+template <auto fill_namespace>
+inline PyModuleDef_Slot slots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(create_module)},
+    {Py_mod_exec, reinterpret_cast<void*>(exec_slot<fill_namespace>)},
+    {0, nullptr},
+};
+
+}  // namespace detail
+
+// The definition of a module whose execution is `fill_namespace(module)`.
+// No docstring and no per-module state (the namespace is the state); no
+// method table either: the execution binds the functions in their place
+// among the other names.
+template <auto fill_namespace>
+PyModuleDef module_definition(const char* name) {
+    return {PyModuleDef_HEAD_INIT, name, nullptr, 0, nullptr, detail::slots<fill_namespace>,
+            nullptr, nullptr, nullptr};
+}
+
 }  // namespace common::python

@@ -67,42 +67,38 @@ public:
           version_(py::reinterpret_borrow<py::object>(version)) {}
 
     // The table's state and results.
-    py::object is_light() const { return detail::kestrova("is_light", casino_, table_); }
-    py::object bet_time_closed() const { return detail::kestrova("bet_time_closed", casino_, table_); }
-    py::object can_I_bet() const { return detail::kestrova("can_I_bet", casino_, table_); }
-    py::object result_check(int k) const { return detail::kestrova("result_check", casino_, table_, k); }
-    py::object max_bets() const { return detail::kestrova("max_bets", casino_, table_); }
+    py::object is_light() const { return at_table("is_light"); }
+    py::object bet_time_closed() const { return at_table("bet_time_closed"); }
+    py::object can_I_bet() const { return at_table("can_I_bet"); }
+    py::object result_check(int k) const { return at_table("result_check", k); }
+    py::object max_bets() const { return at_table("max_bets"); }
 
     // Notices.
-    void mute() const { detail::kestrova("mute", casino_, table_); }
+    void mute() const { at_table("mute"); }
     void speak_message() const { detail::kestrova("speak_message"); }
 
     // Chips and the optimiser's plans.
-    py::object get_base_units() const { return detail::kestrova("get_base_units", casino_, table_, currency_); }
+    py::object get_base_units() const { return at_table("get_base_units", currency_); }
     py::object find_best_combination(py::handle amount) const {
-        return detail::kestrova("find_best_combination", casino_, table_, currency_, amount, version_);
+        return at_table("find_best_combination", currency_, amount, version_);
     }
     py::object optimize_bet_placement(py::handle regions, py::handle total) const {
-        return detail::kestrova("optimize_bet_placement", casino_, table_, currency_, regions, total, version_);
+        return at_table("optimize_bet_placement", currency_, regions, total, version_);
     }
 
     // Clicks.
     void click_at_base_unit(py::handle chip, py::handle balance, py::handle initial_balance) const {
-        detail::kestrova("click_at_base_unit", casino_, table_, currency_, chip, balance, initial_balance, version_);
+        at_table("click_at_base_unit", currency_, chip, balance, initial_balance, version_);
     }
-    void click_on_cheval(py::handle a, py::handle b) const { detail::kestrova("click_on_cheval", casino_, table_, a, b); }
-    void click_on_number(py::handle number) const { detail::kestrova("click_on_number", casino_, table_, number); }
-    void click_on_square(py::handle top_left) const { detail::kestrova("click_on_square", casino_, table_, top_left); }
-    void click_on_black() const { detail::kestrova("click_on_black", casino_, table_); }
+    void click_on_cheval(py::handle a, py::handle b) const { at_table("click_on_cheval", a, b); }
+    void click_on_number(py::handle number) const { at_table("click_on_number", number); }
+    void click_on_square(py::handle top_left) const { at_table("click_on_square", top_left); }
+    void click_on_black() const { at_table("click_on_black"); }
     void click_at_undo(py::handle balance, py::handle initial_balance) const {
-        detail::kestrova("click_at_undo", casino_, table_, balance, initial_balance);
+        at_table("click_at_undo", balance, initial_balance);
     }
-    void click_at_repeat(py::handle initial_balance) const {
-        detail::kestrova("click_at_repeat", casino_, table_, initial_balance, version_);
-    }
-    void click_at_double(py::handle initial_balance) const {
-        detail::kestrova("click_at_double", casino_, table_, initial_balance, version_);
-    }
+    void click_at_repeat(py::handle initial_balance) const { at_table("click_at_repeat", initial_balance, version_); }
+    void click_at_double(py::handle initial_balance) const { at_table("click_at_double", initial_balance, version_); }
 
     // The session's record and report.
     py::object format_time(py::handle seconds) const { return detail::kestrova("format_time", seconds); }
@@ -144,6 +140,12 @@ public:
     const py::object& casino() const { return casino_; }
 
 private:
+    // Kestrova.<operation>(casino, table, arguments...)
+    template <typename... Arguments>
+    py::object at_table(const char* operation, Arguments&&... arguments) const {
+        return detail::kestrova(operation, casino_, table_, std::forward<Arguments>(arguments)...);
+    }
+
     py::object casino_;
     py::object table_;
     py::object currency_;

@@ -52,25 +52,7 @@ void bind_namespace(py::module_ module) {
     if (PyModule_AddFunctions(module.ptr(), public_functions()) < 0) throw py::error_already_set();
 }
 
-int exec(PyObject* module) { return python::execute_module(module, bind_namespace); }
-
-PyModuleDef_Slot kSlots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(python::create_module)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
-    {0, nullptr},
-};
-
-PyModuleDef kDefinition = {
-    PyModuleDef_HEAD_INIT,
-    "Velmora",
-    nullptr,  // no module docstring
-    0,        // no per-module state: the namespace is the state
-    nullptr,  // functions are bound by execution, after `test`
-    kSlots,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef kDefinition = python::module_definition<bind_namespace>("Velmora");
 
 }  // namespace
 
