@@ -36,10 +36,19 @@ def pass_calls(host, nth):
     table-limit query up to, not including, the next pass's first one."""
     calls = host.calls
     starts = [
-        i
-        for i, (name, _, _) in enumerate(calls)
-        if name == "max_bets" and (i == 0 or calls[i - 1][0] != "max_bets")
+        i for i, (name, _, _) in enumerate(calls) if name == "max_bets" and (i == 0 or calls[i - 1][0] != "max_bets")
     ]
     start = starts[nth - 1]
     end = starts[nth] if nth < len(starts) else len(calls)
     return calls[start:end]
+
+
+def interpreter_error(statement, **names):
+    """(type, text) of the exception the running interpreter raises for
+    `statement` with these local names: the module's own messages must be
+    these, whatever the interpreter's version."""
+    try:
+        exec(statement, {}, names)
+    except Exception as error:
+        return type(error), str(error)
+    raise AssertionError(f"{statement!r} raised nothing")

@@ -26,8 +26,16 @@ inline py::object import_module(const char* name) {
     return py::reinterpret_steal<py::object>(module);
 }
 
+// As the interpreter raises it for an unbound global: this text, and the
+// name in the exception's `name` attribute, which tracebacks use for their
+// "Did you mean" suggestion.
 [[noreturn]] inline void raise_name_error(const char* name) {
-    PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
+    PyErr_Format(PyExc_NameError, "name '%.200s' is not defined", name);
+    PyObject* error = PyErr_GetRaisedException();
+    PyObject* text = PyUnicode_FromString(name);
+    if (!text || PyObject_SetAttrString(error, "name", text) < 0) PyErr_Clear();
+    Py_XDECREF(text);
+    PyErr_SetRaisedException(error);
     throw py::error_already_set();
 }
 

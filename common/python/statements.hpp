@@ -99,7 +99,8 @@ inline py::object round2(py::handle x) { return builtin("round")(x, 2); }
 // `print(text)` with the built-in print, so a redirected sys.stdout sees it.
 inline void print_line(py::handle text) { builtin("print")(text); }
 
-// `a, b, ... = value`, with the interpreter's messages for a wrong count.
+// `a, b, ... = value`, with the messages of the interpreter the module is
+// built for (CPython 3.12's unpack_iterable) for a wrong count.
 template <std::size_t N>
 std::array<py::object, N> unpack(py::handle value) {
     std::array<py::object, N> items;
@@ -124,14 +125,9 @@ std::array<py::object, N> unpack(py::handle value) {
     }
     PyObject* extra = PyIter_Next(iterator);
     if (extra) {
+        // 3.12 names the expected count only, whatever the value's type.
         Py_DECREF(extra);
-        PyObject* v = value.ptr();
-        if (PyList_CheckExact(v) || PyTuple_CheckExact(v) || PyDict_CheckExact(v)) {
-            Py_ssize_t size = PyDict_CheckExact(v) ? PyDict_Size(v) : Py_SIZE(v);
-            PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu, got %zd)", N, size);
-        } else {
-            PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", N);
-        }
+        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", N);
         throw py::error_already_set();
     }
     if (PyErr_Occurred()) throw py::error_already_set();

@@ -1,7 +1,6 @@
 """Whole sessions through Velmora_Strategy: what the host sees, in order."""
 
 import pytest
-
 from session_helpers import final_balance, pass_calls, play, record
 
 SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
@@ -33,7 +32,12 @@ def test_startup_reads_history_oldest_first_then_the_latest_result(velmora, host
     host.answer("max_bets", [100, 0.5])  # the first pass stops at the split limit
     play(velmora, liveStats=True)
     startup = host.calls[: host.names().index("max_bets")]
-    expected = [("is_light", (C, T), {}), ("bet_time_closed", (C, T), {}), ("sleep", (0.2,), {}), ("can_I_bet", (C, T), {})]
+    expected = [
+        ("is_light", (C, T), {}),
+        ("bet_time_closed", (C, T), {}),
+        ("sleep", (0.2,), {}),
+        ("can_I_bet", (C, T), {}),
+    ]
     expected += [("result_check", (C, T, k), {}) for k in range(13, 0, -1)]
     expected += [("bet_time_closed", (C, T), {}), ("sleep", (0.2,), {}), ("can_I_bet", (C, T), {})]
     expected += [("result_check", (C, T, 1), {})]
@@ -88,12 +92,21 @@ def test_step2_repeats_the_splits_then_adds_the_straights(velmora, host):
     host.results(spins=[0, 5])
     play(velmora, goal=5000, max_loss=50)  # the Step-3 entry bet would cross the limit
     step2 = pass_calls(host, 2)
-    assert step2[:4] == [("max_bets", (C, T), {}), ("max_bets", (C, T), {}), ("can_I_bet", (C, T), {}),
-                         ("click_at_repeat", (C, T, 1000, V), {})]
-    assert step2[4:7] == [("sleep", (0.2,), {}), ("find_best_combination", (C, T, CUR, 1, V), {}),
-                          ("click_at_base_unit", (C, T, CUR, 1, 989, 1000, V), {})]
-    assert step2[5:-4] == [("find_best_combination", (C, T, CUR, 1, V), {}),
-                           *region_clicks(1, 989, 1000, "click_on_number", STRAIGHTS)]
+    assert step2[:4] == [
+        ("max_bets", (C, T), {}),
+        ("max_bets", (C, T), {}),
+        ("can_I_bet", (C, T), {}),
+        ("click_at_repeat", (C, T, 1000, V), {}),
+    ]
+    assert step2[4:7] == [
+        ("sleep", (0.2,), {}),
+        ("find_best_combination", (C, T, CUR, 1, V), {}),
+        ("click_at_base_unit", (C, T, CUR, 1, 989, 1000, V), {}),
+    ]
+    assert step2[5:-4] == [
+        ("find_best_combination", (C, T, CUR, 1, V), {}),
+        *region_clicks(1, 989, 1000, "click_on_number", STRAIGHTS),
+    ]
 
 
 def test_step3_entry_repeats_adds_corners_and_doubles_once(velmora, host, capsys):
@@ -197,6 +210,20 @@ def test_step3_win_below_peak_lowers_the_ladder_to_two_placed_as_an_equal_stake(
     assert host.calls_to("save_balance")[1][0][-1] == 814.0
 
 
+def test_step3_win_landing_exactly_on_the_peak_resets_to_step1(velmora, host, capsys):
+    # ladder step 1.125: stakes 11, 27, 62 (ladder 2.0), then round(3.125 * 31, 2) = 96.88;
+    # a win on 10 pays 36 + 18 + 9 units of 3.125 = 196.875, booked as 196.88:
+    # 803.12 + 196.88 is 1000.0, the peak before the spin, so back to Step 1.
+    host.results(spins=[0, 0, 0, 10, 17])
+    play(velmora, number=[0, 1.125], goal=25, max_loss=250)
+    # the balance before each bet, then the final one
+    assert host.calls_to("save_balance")[1][0] == [1000, 989, 962, 900.0, 1000.0, 1025.0]
+    assert not [line for line in capsys.readouterr().out.splitlines() if "win" in line]
+    fifth = [call for call in pass_calls(host, 5) if call[0] in ("find_best_combination", "click_on_cheval")]
+    assert fifth[:2] == [("find_best_combination", (C, T, CUR, 1, V), {}), ("click_on_cheval", (C, T, 8, 11), {})]
+    assert record(host)[6:8] == [1025.0, "Won"]
+
+
 def test_a_two_unit_spin_won_below_the_peak_is_not_repeated(velmora, host, capsys):
     # ladder step 0.5: 2.0 -> 2.5 -> 3.0, wins on 8 bring it down to 2.0; a win
     # there below the peak (949 - 62 + 108 = 995) keeps it at 2.0, and that
@@ -207,18 +234,30 @@ def test_a_two_unit_spin_won_below_the_peak_is_not_repeated(velmora, host, capsy
     assert placements == ["click_at_repeat"] * 2 + ["optimize_bet_placement"] * 7
     lines = [line for line in capsys.readouterr().out.splitlines() if "win" in line]
     assert lines[-1] == "[VL] Step3 win: not in profit, ladder 2.0 \u2192 2.0 (\u22120.5)"
-    assert host.calls_to("save_balance")[1][0] == [1000, 989, 962, 900.0, 822.5, 891.5, 949.0, 995.0, 933.0, 855.5, 762.5]
+    assert host.calls_to("save_balance")[1][0] == [
+        1000,
+        989,
+        962,
+        900.0,
+        822.5,
+        891.5,
+        949.0,
+        995.0,
+        933.0,
+        855.5,
+        762.5,
+    ]
 
 
 @pytest.mark.parametrize(
     "result, balance",
     [
-        (17, 125.0),      # two splits: 36 units back
-        ("17", 125.0),    # text is read as an integer
-        (17.9, 125.0),    # truncated toward zero
-        (" 8 ", 107.0),   # one split
-        (True, 89),       # int(True) == 1: a miss
-        ("17.0", 89),     # not an integer literal: an unreadable result
+        (17, 125.0),  # two splits: 36 units back
+        ("17", 125.0),  # text is read as an integer
+        (17.9, 125.0),  # truncated toward zero
+        (" 8 ", 107.0),  # one split
+        (True, 89),  # int(True) == 1: a miss
+        ("17.0", 89),  # not an integer literal: an unreadable result
         (None, 89),
         ("", 89),
     ],
@@ -294,7 +333,7 @@ def test_table_limit_at_step1_ends_tied_without_betting(velmora, host):
     host.answer("max_bets", [100, 0.5])
     play(velmora)
     assert record(host)[6:8] == [1000, "Tied"]
-    assert "can_I_bet" not in host.names()[host.names().index("max_bets"):]
+    assert "can_I_bet" not in host.names()[host.names().index("max_bets") :]
 
 
 @pytest.mark.parametrize(
@@ -303,10 +342,10 @@ def test_table_limit_at_step1_ends_tied_without_betting(velmora, host):
         ([100, 5.0], 5.004, False),  # rounds to the maximum: allowed
         ([100, 5.0], 5.006, True),
         ([100, 5.0], 5.0, False),
-        (None, 10**6, False),          # no limits to learn: the bet goes
+        (None, 10**6, False),  # no limits to learn: the bet goes
         ("oops", 10**6, False),
-        ([100], 10**6, False),         # too short for the split index
-        ([100, "x"], 10**6, False),    # does not compare with a number
+        ([100], 10**6, False),  # too short for the split index
+        ([100, "x"], 10**6, False),  # does not compare with a number
     ],
 )
 def test_split_limit(velmora, host, limits, base, stops):

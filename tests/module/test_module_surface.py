@@ -31,15 +31,33 @@ def test_namespace_is_bound_in_order():
         "print(' '.join(vars(Velmora)))"
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
-    assert out == ["__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__",
-                   "Kestrova", "time", "random", "Vistrel", "os", "tk", "json", "datetime", "simpledialog", "test",
-                   *FUNCTIONS]
+    assert out == [
+        "__name__",
+        "__doc__",
+        "__package__",
+        "__loader__",
+        "__spec__",
+        "__file__",
+        "Kestrova",
+        "time",
+        "random",
+        "Vistrel",
+        "os",
+        "tk",
+        "json",
+        "datetime",
+        "simpledialog",
+        "test",
+        *FUNCTIONS,
+    ]
 
 
 def test_bound_services_are_the_standard_ones(velmora):
     # no `host` fixture here: these are the bindings made by the import itself
-    assert {name: velmora.__dict__[name] for name in ("Kestrova", "time", "random", "Vistrel", "os", "tk", "json",
-                                                      "datetime", "simpledialog")} == {
+    assert {
+        name: velmora.__dict__[name]
+        for name in ("Kestrova", "time", "random", "Vistrel", "os", "tk", "json", "datetime", "simpledialog")
+    } == {
         "Kestrova": sys.modules["Kestrova"],
         "time": time,
         "random": random,
@@ -69,8 +87,19 @@ def test_docstrings(velmora):
     for name in ("read_data_from_file", "Velmora_Simulator", "Velmora_Percentage", "Velmora_Optimal_Base_Unit"):
         assert getattr(velmora, name).__doc__ is None
     doc = velmora.Velmora_Strategy.__doc__
-    for fact in ["8-11", "17-20", "8, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 25, 26, 27, 29",
-                 "10, 11, 22, 23", "2.0", "36", "18", "9", "16 straight-ups", "11 splits", "31 regions"]:
+    for fact in [
+        "8-11",
+        "17-20",
+        "8, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 25, 26, 27, 29",
+        "10, 11, 22, 23",
+        "2.0",
+        "36",
+        "18",
+        "9",
+        "16 straight-ups",
+        "11 splits",
+        "31 regions",
+    ]:
         assert fact in doc
 
 
@@ -85,10 +114,18 @@ MISSING = "takes exactly {n} positional arguments ({given} given)"
         ("Velmora_Optimal_Base_Unit", range(7), {}, "Velmora_Optimal_Base_Unit() " + MISSING.format(n=6, given=7)),
         ("Velmora_Simulator", (1, 2), {"goal": 3}, "Velmora_Simulator() " + MISSING.format(n=4, given=3)),
         ("Velmora_Percentage", (), {"goal": 3}, "Velmora_Percentage() " + MISSING.format(n=4, given=0)),
-        ("Velmora_Simulator", (1, 2, 3, 4), {"base_unit": 1},
-         "Velmora_Simulator() got multiple values for keyword argument 'base_unit'"),
-        ("Velmora_Simulator", (1, 2, 3), {"max_loss": 4, "stake": 1},
-         "Velmora_Simulator() got an unexpected keyword argument 'stake'"),
+        (
+            "Velmora_Simulator",
+            (1, 2, 3, 4),
+            {"base_unit": 1},
+            "Velmora_Simulator() got multiple values for keyword argument 'base_unit'",
+        ),
+        (
+            "Velmora_Simulator",
+            (1, 2, 3),
+            {"max_loss": 4, "stake": 1},
+            "Velmora_Simulator() got an unexpected keyword argument 'stake'",
+        ),
         ("read_data_from_file", (), {"file_path": "x"}, "Velmora.read_data_from_file() takes no keyword arguments"),
         ("process_velmora_data", (1, 2), {}, "Velmora.process_velmora_data() takes exactly one argument (2 given)"),
     ],
@@ -107,8 +144,19 @@ def test_keywords_must_be_strings(velmora):
 
 def test_strategy_binds_all_arguments_by_name_in_any_order(velmora, host):
     host.results(spins=[])
-    velmora.Velmora_Strategy(liveStats=False, version="v", to_addr="a@b", number=3, max_loss=0, goal=0,
-                             initial_balance=10, base_unit=1, currency="EUR", table="t", casino="c")
+    velmora.Velmora_Strategy(
+        liveStats=False,
+        version="v",
+        to_addr="a@b",
+        number=3,
+        max_loss=0,
+        goal=0,
+        initial_balance=10,
+        base_unit=1,
+        currency="EUR",
+        table="t",
+        casino="c",
+    )
     (email,) = host.calls_to("send_email")
     assert email == ("c", "t", "a@b", "Won", "EUR", 1, 10, 10, 0, "0:00:00", "Velmora")
 
@@ -129,8 +177,12 @@ def test_rebinding_host_modules_redirects_later_calls(velmora, host, monkeypatch
 
 def test_module_names_missing_from_the_namespace_raise_name_error(velmora, host, monkeypatch):
     monkeypatch.delattr(velmora, "Kestrova")
-    with pytest.raises(NameError, match="name 'Kestrova' is not defined"):
+    with pytest.raises(NameError) as caught:
         velmora.Velmora_Strategy("c", "t", "EUR", 1, 10, 0, 0, 3, "a@b", "v", False)
+    with pytest.raises(NameError) as expected:
+        exec("Kestrova", {})
+    # the text, and the name tracebacks use for their "Did you mean" hint
+    assert (str(caught.value), caught.value.name) == (str(expected.value), expected.value.name)
 
 
 def test_builtins_are_not_taken_from_the_module(velmora, host, monkeypatch, capsys):

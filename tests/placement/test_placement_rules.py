@@ -1,8 +1,7 @@
 """Chip breakdowns and optimiser plans as the host returns them."""
 
 import pytest
-
-from session_helpers import play
+from session_helpers import interpreter_error, play
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
 STRAIGHTS = [8, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 25, 26, 27, 29]
@@ -43,8 +42,8 @@ def test_a_count_repeats_each_region_before_the_next(velmora, host):
 @pytest.mark.parametrize(
     "breakdown, names",
     [
-        ({}, []),                                                  # nothing selected, nothing clicked
-        ({5: 0}, ["click_at_base_unit"]),                          # selected, no region clicked
+        ({}, []),  # nothing selected, nothing clicked
+        ({5: 0}, ["click_at_base_unit"]),  # selected, no region clicked
         ({5: -2, 1: 1}, ["click_at_base_unit", "click_at_base_unit"] + ["click_on_cheval", "sleep"] * 11),
     ],
 )
@@ -63,21 +62,24 @@ class Items:
         return self._items
 
 
+BREAKDOWN_LOOP = """
+for bu, cnt in unit_counts.items():
+    for _ in range(cnt):
+        pass
+"""
+
+
 @pytest.mark.parametrize(
-    "breakdown, error, message",
-    [
-        ({1: 1.5}, TypeError, "'float' object cannot be interpreted as an integer"),
-        (Items([(1,)]), ValueError, "not enough values to unpack (expected 2, got 1)"),
-        (Items([(1, 1, 1)]), ValueError, "too many values to unpack (expected 2, got 3)"),
-        ([1, 2], AttributeError, "'list' object has no attribute 'items'"),
-    ],
+    "breakdown",
+    [{1: 1.5}, Items([(1,)]), Items([(1, 1, 1)]), Items([[1, 1, 1]]), Items([5]), [1, 2]],
+    ids=["float-count", "short-item", "long-tuple-item", "long-list-item", "int-item", "no-items"],
 )
-def test_malformed_breakdown_ends_the_session(velmora, host, breakdown, error, message):
+def test_malformed_breakdown_ends_the_session(velmora, host, breakdown):
     host.results(spins=[5])
     host.answer("find_best_combination", lambda *a: breakdown)
-    with pytest.raises(error) as caught:
+    with pytest.raises(Exception) as caught:
         play(velmora, initial_balance=100, max_loss=20)
-    assert str(caught.value) == message
+    assert (type(caught.value), str(caught.value)) == interpreter_error(BREAKDOWN_LOOP, unit_counts=breakdown)
     assert "save_data" not in host.names()
 
 
@@ -100,18 +102,14 @@ def test_an_empty_plan_places_nothing(velmora, host):
 
 
 @pytest.mark.parametrize(
-    "plan, error, message",
-    [
-        (5, TypeError, "cannot unpack non-iterable int object"),
-        (([1], [0], [0]), ValueError, "too many values to unpack (expected 2, got 3)"),
-        ("abc", ValueError, "too many values to unpack (expected 2)"),
-        (([1],), ValueError, "not enough values to unpack (expected 2, got 1)"),
-    ],
+    "plan",
+    [5, None, ([1], [0], [0]), [[1], [0], [0]], {1: 2, 3: 4, 5: 6}, "abc", ([1],), {}, range(3)],
+    ids=["int", "none", "tuple-of-3", "list-of-3", "dict-of-3", "str", "tuple-of-1", "empty-dict", "range"],
 )
-def test_a_plan_that_does_not_unpack(velmora, host, plan, error, message):
-    with pytest.raises(error) as caught:
+def test_a_plan_that_does_not_unpack(velmora, host, plan):
+    with pytest.raises(Exception) as caught:
         continuation(velmora, host, plan)
-    assert str(caught.value) == message
+    assert (type(caught.value), str(caught.value)) == interpreter_error("bets, doubles = res", res=plan)
 
 
 def test_short_doubles_fail_after_the_earlier_layers_were_clicked(velmora, host):

@@ -1,14 +1,17 @@
 // In Python terms (the session's variables are those of progression.hpp):
 //
-//     def stake_plan():
+//     def stake_plan():                # before the table limits are tested
 //         unit = base_unit if step < 3 else base_unit * step3_mult
-//         return unit per region in play, K regions, total_bet = round(unit * K, 2)
+//         return unit per region in play, K regions
+//
+//     def price_stake(plan):           # after them
+//         total_bet = round(unit * K, 2)
 //
 //     def payout(r):                 # gross, cumulative over the regions holding r
 //         p = 0.0
-//         if step >= 2 and r in STRAIGHT_SET: p = p + 36.0 * unit
-//         for a, b in SPLITS: if r == a or r == b: p = p + 18.0 * unit
-//         if step >= 3: for tl in CORNER_TL_INDICES: if r in corner(tl): p = p + 9.0 * unit
+//         if step >= 2 and r in STRAIGHT_SET: p += 36.0 * unit
+//         for a, b in SPLITS: if r == a or r == b: p += 18.0 * unit
+//         if step >= 3: for tl in CORNER_TL_INDICES: if r in corner(tl): p += 9.0 * unit
 //         return p
 //
 //     def settle(r):
@@ -46,6 +49,12 @@ namespace scheme = common::scheme;
 
 namespace {
 
+// `total += amount`: the in-place form, so a number type with its own
+// __iadd__ is asked first.
+void add_to(py::object& total, py::handle amount) {
+    total = python::checked(PyNumber_InPlaceAdd(total.ptr(), amount.ptr()));
+}
+
 py::object ladder_start() { return py::float_(scheme::kLadderStart); }
 
 void log_ladder_move(const char* what, py::handle prev, py::handle now, const char* sign, py::handle step) {
@@ -69,20 +78,33 @@ bool Progression::at_ladder_start() const { return python::eq(step3_mult_, ladde
 
 py::object Progression::unit_at_step3() const { return base_unit_ * step3_mult_; }
 
+// Units and region count only: the total is priced after the table limits
+// have passed (price_stake), the order in which the spin computes them.
 StakePlan Progression::stake_plan() const {
     StakePlan plan;
     py::object zero = py::float_(0.0);
-    py::object regions = py::int_(scheme::regions_at(step_));
     if (step_ == 1) {
-        plan = {base_unit_, zero, zero, regions, base_unit_, {}};
+        plan.split_unit = base_unit_;
+        plan.straight_unit = zero;
+        plan.corner_unit = zero;
     } else if (step_ == 2) {
-        plan = {base_unit_, base_unit_, zero, regions, base_unit_, {}};
+        plan.split_unit = base_unit_;
+        plan.straight_unit = base_unit_;
+        plan.corner_unit = zero;
     } else {
-        py::object unit = unit_at_step3();
-        plan = {unit, unit, unit, regions, unit, {}};
+        // Three assignments, three products: a number type of the host's
+        // sees base_unit * step3_mult once for each unit.
+        plan.split_unit = unit_at_step3();
+        plan.straight_unit = unit_at_step3();
+        plan.corner_unit = unit_at_step3();
     }
-    plan.total_bet = python::round2(plan.per_area_for_total * plan.K_regions);
+    plan.K_regions = py::int_(scheme::regions_at(step_));
     return plan;
+}
+
+void Progression::price_stake(StakePlan& plan) const {
+    plan.per_area_for_total = step_ <= 2 ? base_unit_ : unit_at_step3();
+    plan.total_bet = python::round2(plan.per_area_for_total * plan.K_regions);
 }
 
 void Progression::debit(py::handle total_bet) {
@@ -96,13 +118,13 @@ void Progression::debit(py::handle total_bet) {
 py::object Progression::payout(py::handle r) const {
     py::object gross = py::float_(0.0);
     if (step_ >= 2 && python::contains(layout_.STRAIGHT_SET, r)) {
-        gross = gross + py::float_(scheme::kStraightGross) * (step_ == 2 ? base_unit_ : unit_at_step3());
+        add_to(gross, py::float_(scheme::kStraightGross) * (step_ == 2 ? base_unit_ : unit_at_step3()));
     }
     py::object split_unit = step_ <= 2 ? base_unit_ : unit_at_step3();
     for (py::handle pair : layout_.SPLITS) {
         py::tuple numbers = py::reinterpret_borrow<py::tuple>(pair);
         if (python::eq(r, numbers[0]) || python::eq(r, numbers[1])) {
-            gross = gross + py::float_(scheme::kSplitGross) * split_unit;
+            add_to(gross, py::float_(scheme::kSplitGross) * split_unit);
         }
     }
     if (step_ >= 3) {
@@ -111,7 +133,7 @@ py::object Progression::payout(py::handle r) const {
             py::object tl = py::reinterpret_borrow<py::object>(top_left);
             for (int offset : scheme::kCornerOffsets) {
                 if (python::eq(r, tl + py::int_(offset))) {
-                    gross = gross + py::float_(scheme::kCornerGross) * corner_unit;
+                    add_to(gross, py::float_(scheme::kCornerGross) * corner_unit);
                     break;
                 }
             }

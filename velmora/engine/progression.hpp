@@ -43,7 +43,8 @@ public:
     void start_balance(py::handle initial_balance);
     void start_waiting(py::handle recent);
 
-    StakePlan stake_plan() const;
+    StakePlan stake_plan() const;               // units and region count
+    void price_stake(StakePlan& plan) const;    // per_area_for_total, total_bet
     void debit(py::handle total_bet);
     // Every result read, staked on or not, counts towards the wait.
     void count_for_wait(py::handle r);

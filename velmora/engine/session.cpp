@@ -5,6 +5,7 @@
 //     while True:
 //         plan = stake_plan()
 //         if a stake of the plan is beyond the table's maximum: break
+//         price_stake(plan)
 //         if not is_waiting and (balance - total_bet < loss_floor or balance >= goal_line): break
 //         placed = place_bet(plan) if Kestrova.can_I_bet(casino, table) else False
 //         if betting_reopened(): read the result; count it for the wait; settle it if placed
@@ -121,6 +122,7 @@ py::object Session::goal_line() const { return args_.initial_balance + args_.goa
 bool Session::play_pass() {
     StakePlan plan = progression_.stake_plan();
     if (!within_table_limits(plan)) return false;
+    progression_.price_stake(plan);
     if (!progression_.is_waiting() && pre_bet_stop(plan)) return false;
     bool placed_bet = false;
     if (python::truthy(host_.can_I_bet())) placed_bet = place_bet(plan);
@@ -153,7 +155,7 @@ bool Session::end_of_pass_stop() const {
 void Session::add_chart_point(py::handle stake) {
     spins_.append(py::int_(spin_ - 1));
     balances_.append(progression_.balance());
-    if (chart_ && python::truthy(args_.liveStats)) {
+    if (python::truthy(args_.liveStats) && chart_) {
         chart_->update_graph(label_, spins_, balances_, stake);
         chart_->keep_alive();
     }

@@ -78,7 +78,9 @@ private:
     py::list balances_;           // chart y values
     py::object label_;
     py::object start_time_;
-    std::optional<host::Chart> chart_;  // the live chart window, when liveStats is on
+    // The live chart window, opened when liveStats is true at start-up. A
+    // liveStats that turns true later finds no window and feeds none.
+    std::optional<host::Chart> chart_;
 };
 
 }  // namespace velmora::engine

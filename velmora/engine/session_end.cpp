@@ -46,7 +46,7 @@ void Session::finish() {
     host_.save_data(record);
     host_.send_email(py::str(settings::kSenderAddress), args_.to_addr, result, args_.base_unit, args_.initial_balance,
                      balance, args_.goal, total_time, label_);
-    if (chart_ && python::truthy(args_.liveStats)) chart_->run();
+    if (python::truthy(args_.liveStats) && chart_) chart_->run();
 }
 
 }  // namespace velmora::engine
