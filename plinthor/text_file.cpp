@@ -95,8 +95,8 @@ void replace_lines(py::handle path, py::handle lines) {
     py::object mode = import_module("stat").attr("S_IMODE")(os.attr("stat")(target).attr("st_mode"));
     py::object prefix = python::add(py::str("."), os_path.attr("basename")(target));
     prefix = python::add(prefix, py::str("."));
-    py::tuple made = import_module("tempfile").attr("mkstemp")(py::arg("prefix") = prefix, py::arg("suffix") = ".tmp",
-                                                        py::arg("dir") = os_path.attr("dirname")(target));
+    py::tuple made = import_module("tempfile").attr("mkstemp")(
+        py::arg("prefix") = prefix, py::arg("suffix") = ".tmp", py::arg("dir") = os_path.attr("dirname")(target));
     py::object fd = made[0];
     py::object temp = made[1];
     try {

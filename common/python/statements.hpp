@@ -6,6 +6,7 @@
 //     if x: ...                  truthy(x)
 //     a == b, a < b, ...         eq(a, b), lt(a, b), ...   (then their truth value)
 //     item in container          contains(container, item)
+//     total += amount            add_in_place(total, amount)
 //     a, b = value               unpack<2>(value)
 //
 // Every one goes through the interpreter, so an int stays an int, a float
@@ -60,6 +61,12 @@ inline bool contains(py::handle container, py::handle item) {
 
 // `a + b` with Python's own rules (a str subclass may answer with __radd__).
 inline py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
+
+// `total += amount`: the in-place form, so a number type with its own
+// __iadd__ is asked first.
+inline void add_in_place(py::object& total, py::handle amount) {
+    total = checked(PyNumber_InPlaceAdd(total.ptr(), amount.ptr()));
+}
 
 // `sequence[index]`
 inline py::object item(py::handle sequence, Py_ssize_t index) {

@@ -49,12 +49,6 @@ namespace scheme = common::scheme;
 
 namespace {
 
-// `total += amount`: the in-place form, so a number type with its own
-// __iadd__ is asked first.
-void add_to(py::object& total, py::handle amount) {
-    total = python::checked(PyNumber_InPlaceAdd(total.ptr(), amount.ptr()));
-}
-
 py::object ladder_start() { return py::float_(scheme::kLadderStart); }
 
 void log_ladder_move(const char* what, py::handle prev, py::handle now, const char* sign, py::handle step) {
@@ -118,13 +112,14 @@ void Progression::debit(py::handle total_bet) {
 py::object Progression::payout(py::handle r) const {
     py::object gross = py::float_(0.0);
     if (step_ >= 2 && python::contains(layout_.STRAIGHT_SET, r)) {
-        add_to(gross, py::float_(scheme::kStraightGross) * (step_ == 2 ? base_unit_ : unit_at_step3()));
+        py::object straight_unit = step_ == 2 ? base_unit_ : unit_at_step3();
+        python::add_in_place(gross, py::float_(scheme::kStraightGross) * straight_unit);
     }
     py::object split_unit = step_ <= 2 ? base_unit_ : unit_at_step3();
     for (py::handle pair : layout_.SPLITS) {
         py::tuple numbers = py::reinterpret_borrow<py::tuple>(pair);
         if (python::eq(r, numbers[0]) || python::eq(r, numbers[1])) {
-            add_to(gross, py::float_(scheme::kSplitGross) * split_unit);
+            python::add_in_place(gross, py::float_(scheme::kSplitGross) * split_unit);
         }
     }
     if (step_ >= 3) {
@@ -133,7 +128,7 @@ py::object Progression::payout(py::handle r) const {
             py::object tl = py::reinterpret_borrow<py::object>(top_left);
             for (int offset : scheme::kCornerOffsets) {
                 if (python::eq(r, tl + py::int_(offset))) {
-                    add_to(gross, py::float_(scheme::kCornerGross) * corner_unit);
+                    python::add_in_place(gross, py::float_(scheme::kCornerGross) * corner_unit);
                     break;
                 }
             }
