@@ -109,8 +109,8 @@ def check_agreement(seeds, floor):
     for seed in range(seeds):
         for args in (SHORT, LONG, (0.3, 77.7, 12.5, 40.1)):
             sessions = [args] * 20
-            ours = seeded(seed, lambda: [Velmora.Velmora_Simulator(*a) for a in sessions])
-            theirs = seeded(seed, lambda: [baseline.Velmora_Simulator(*a) for a in sessions])
+            ours = seeded(seed, lambda sessions=sessions: [Velmora.Velmora_Simulator(*a) for a in sessions])
+            theirs = seeded(seed, lambda sessions=sessions: [baseline.Velmora_Simulator(*a) for a in sessions])
             assert ours == theirs, ("Velmora_Simulator", args, seed)
             checks += 1
     for seed in range(seeds):
@@ -162,12 +162,27 @@ def main():
         floor = build_floor(directory)
         print(f"agreement: {check_agreement(seeds, floor)} seeded comparisons, all equal")
 
-        compare("Velmora_Percentage(1, 100, 20, 50)", rounds * 3, baseline.Velmora_Percentage,
-                Velmora.Velmora_Percentage, SHORT)
-        long_times = compare("Velmora_Percentage(0.1, 1000, 100, 500)", rounds, baseline.Velmora_Percentage,
-                             Velmora.Velmora_Percentage, LONG)
-        compare("Velmora_Optimal_Base_Unit(8 chips, 1000, 100, 500)", max(3, rounds // 3),
-                baseline.Velmora_Optimal_Base_Unit, Velmora.Velmora_Optimal_Base_Unit, OPTIMAL)
+        compare(
+            "Velmora_Percentage(1, 100, 20, 50)",
+            rounds * 3,
+            baseline.Velmora_Percentage,
+            Velmora.Velmora_Percentage,
+            SHORT,
+        )
+        compare(
+            "Velmora_Percentage(0.1, 1000, 100, 500)",
+            rounds,
+            baseline.Velmora_Percentage,
+            Velmora.Velmora_Percentage,
+            LONG,
+        )
+        compare(
+            "Velmora_Optimal_Base_Unit(8 chips, 1000, 100, 500)",
+            max(3, rounds // 3),
+            baseline.Velmora_Optimal_Base_Unit,
+            Velmora.Velmora_Optimal_Base_Unit,
+            OPTIMAL,
+        )
 
         # Per simulated spin, on the long case: module (whole public call,
         # generator sync included) against the floor (same seeds, same spins).
@@ -183,7 +198,8 @@ def main():
             per_spin_ratios.append(ours / bare)
         print(
             f"{'ns per simulated spin (long case)':<44} floor {statistics.median(floor_ns):6.2f} ns"
-            f"   module {statistics.median(module_ns):6.2f} ns   module/floor x{statistics.median(per_spin_ratios):5.2f}"
+            f"   module {statistics.median(module_ns):6.2f} ns"
+            f"   module/floor x{statistics.median(per_spin_ratios):5.2f}"
         )
 
 

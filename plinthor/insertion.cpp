@@ -22,12 +22,12 @@
 //             print("An error occurred: " + str(e))
 //
 // add_code_after_two_lines appends lines[i + 1] (when it exists) before the
-// block, add_code_after_three_lines appends lines[i + 1 : i + 4] (the ones
-// that exist); those lines are then written again in their own place, which
-// is what closes the elements the host blocks leave open.
+// block; add_code_after_three_lines appends lines[i + 1 : i + 4] only when all
+// three exist (none when one or two follow). Those lines are then written
+// again in their own place, which is what closes the elements the host blocks
+// leave open.
 #include "plinthor/insertion.hpp"
 
-#include <algorithm>
 #include <array>
 
 #include "common/python/functions.hpp"
@@ -60,8 +60,12 @@ void apply_rule(py::list& new_lines, py::handle lines, Py_ssize_t count, Py_ssiz
     if (placement == Placement::after_line) {
         if (python::truthy(line.attr("endswith")("\n"))) new_lines[py::int_(-1)] = python::drop_last(line);
     } else {
-        Py_ssize_t last = std::min(i + lines_repeated_before_block(placement), count - 1);
-        for (Py_ssize_t k = i + 1; k <= last; ++k) new_lines.append(lines[py::int_(k)]);
+        // The group is copied only when every line of it exists: after two
+        // lines that is the one line following, after three lines all three.
+        const Py_ssize_t repeated = lines_repeated_before_block(placement);
+        if (i + repeated < count) {
+            for (Py_ssize_t k = i + 1; k <= i + repeated; ++k) new_lines.append(lines[py::int_(k)]);
+        }
     }
     new_lines.append(code_to_add);
 }
@@ -134,8 +138,8 @@ PyDoc_STRVAR(after_three_lines_doc,
              "add_code_after_three_lines($module, file_path, code_to_add, target_line)\n--\n\n"
              "Insert code_to_add after the first line containing target_line and the\n"
              "three lines that follow it; those lines are written again after the\n"
-             "block. When fewer than three lines follow, the ones that exist are\n"
-             "copied before the block (none when the anchor is the last line).\n"
+             "block. When fewer than three lines follow, nothing is copied and the\n"
+             "block follows the anchor line directly.\n"
              "Prints one line when the file cannot be handled or the anchor is\n"
              "missing; the file is then left as it was.");
 

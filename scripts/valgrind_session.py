@@ -33,9 +33,14 @@ class Failure(Exception):
 def host(results, plan="Old way", fail=()):
     feed = itertools.cycle(results)
     answers = {
-        "is_light": False, "bet_time_closed": True, "can_I_bet": True, "result_check": None,
-        "max_bets": [100, 1000, 1500, 2000, 3000, 5000, 10000], "get_base_units": [0.1, 0.5, 1, 5],
-        "optimize_bet_placement": plan, "format_time": "0:00:10",
+        "is_light": False,
+        "bet_time_closed": True,
+        "can_I_bet": True,
+        "result_check": None,
+        "max_bets": [100, 1000, 1500, 2000, 3000, 5000, 10000],
+        "get_base_units": [0.1, 0.5, 1, 5],
+        "optimize_bet_placement": plan,
+        "format_time": "0:00:10",
     }
 
     def operation(name):
@@ -47,6 +52,7 @@ def host(results, plan="Old way", fail=()):
             if name == "find_best_combination":
                 return {args[3]: 1}
             return answers.get(name)
+
         return call
 
     class Ops:
@@ -60,8 +66,19 @@ def host(results, plan="Old way", fail=()):
 
 
 def session(**overrides):
-    args = dict(casino="Lumen", table="T1", currency="USD", base_unit=1, initial_balance=1000, goal=60,
-                max_loss=200, number=[0, 1.0], to_addr="player@example.org", version="v2", liveStats=True)
+    args = dict(
+        casino="Lumen",
+        table="T1",
+        currency="USD",
+        base_unit=1,
+        initial_balance=1000,
+        goal=60,
+        max_loss=200,
+        number=[0, 1.0],
+        to_addr="player@example.org",
+        version="v2",
+        liveStats=True,
+    )
     args.update(overrides)
     try:
         Velmora.Velmora_Strategy(**args)
@@ -105,12 +122,17 @@ with contextlib.redirect_stdout(io.StringIO()):
             pass
 
     import random
+
     random.seed(7)
     host([0])
-    for tool, args in [("Velmora_Simulator", (1, 100, 20, 50)), ("Velmora_Percentage", (1, 100, 20, 50)),
-                       ("Velmora_Optimal_Base_Unit", ("Lumen", "T1", "USD", 100, 20, 50)),
-                       ("Velmora_Simulator", (0, 100, 20, 50)), ("Velmora_Percentage", ("x", 100, 20, 50)),
-                       ("Velmora_Simulator", (1.5, 100.25, 20, 50.5))]:
+    for tool, args in [
+        ("Velmora_Simulator", (1, 100, 20, 50)),
+        ("Velmora_Percentage", (1, 100, 20, 50)),
+        ("Velmora_Optimal_Base_Unit", ("Lumen", "T1", "USD", 100, 20, 50)),
+        ("Velmora_Simulator", (0, 100, 20, 50)),
+        ("Velmora_Percentage", ("x", 100, 20, 50)),
+        ("Velmora_Simulator", (1.5, 100.25, 20, 50.5)),
+    ]:
         try:
             getattr(Velmora, tool)(*args)
         except (TypeError, ValueError):
@@ -124,11 +146,15 @@ with contextlib.redirect_stdout(io.StringIO()):
     (folder / "scripts.js").write_text(HOST_JS)
     sys._MEIPASS = str(folder)
     import Plinthor  # patches the host folder
+
     del sys._MEIPASS
     target = folder / "other.txt"
     target.write_text("ANCHOR\nA\n")
-    for function in (Plinthor.add_code_after_line, Plinthor.add_code_after_two_lines,
-                     Plinthor.add_code_after_three_lines):
+    for function in (
+        Plinthor.add_code_after_line,
+        Plinthor.add_code_after_two_lines,
+        Plinthor.add_code_after_three_lines,
+    ):
         function(str(target), "BLOCK\n", "ANCHOR")
         function(str(target), "BLOCK\n", "nowhere")
         function(str(folder / "missing.txt"), "BLOCK\n", "ANCHOR")

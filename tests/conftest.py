@@ -9,7 +9,6 @@ import sys
 import types
 
 import pytest
-
 from fakehost import FakeHost
 
 for _name in ("Kestrova", "Vistrel"):

@@ -10,6 +10,8 @@ from __future__ import annotations
 import os
 from pathlib import Path
 
+from .files import write_atomically
+
 
 def available() -> bool:
     try:
@@ -19,7 +21,7 @@ def available() -> bool:
     return True
 
 
-def _figure(width=10, height=5.5):
+def _figure(width=10.0, height=5.5):
     from matplotlib.backends.backend_agg import FigureCanvasAgg
     from matplotlib.figure import Figure
 
@@ -29,44 +31,62 @@ def _figure(width=10, height=5.5):
 
 
 def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes=None, title="Balance", currency=""):
-    figure = _figure()
-    axes = figure.add_subplot()
+    from matplotlib.ticker import MaxNLocator
+
+    figure = _figure(height=6.5 if stakes else 5.5)
     unit = f" ({currency})" if currency else ""
-    bars = None
-    if stakes:
-        bars = axes.twinx()
-        xs, heights = zip(*stakes)
-        bars.bar(xs, heights, width=0.8, color="#c9d6e8", label="stake placed")
-        bars.set_ylabel(f"stake per spin{unit}", color="#5a6f8f")
-        bars.set_ylim(0, max(max(heights), 1) * 3)
-        axes.set_zorder(bars.get_zorder() + 1)
-        axes.patch.set_visible(False)
-    axes.plot(spins, balances, color="#1f4e9c", linewidth=1.8, marker="o" if len(spins) <= 60 else None, markersize=3, label="balance")
+    if stakes:  # the stakes get their own panel, so that no bar hides a line of the balance
+        axes, bars = figure.subplots(2, 1, sharex=True, height_ratios=(3, 1))
+        xs, heights = zip(*stakes, strict=True)
+        bars.bar(xs, heights, width=0.8, color="#8da9cf", label="stake placed")
+        bars.set_ylabel(f"stake{unit}")
+        bars.set_xlabel("spins played (results read)")
+        bars.grid(True, axis="y", alpha=0.3)
+    else:
+        axes = figure.add_subplot()
+        axes.set_xlabel("spins played (results read)")
+    axes.plot(
+        spins,
+        balances,
+        color="#1f4e9c",
+        linewidth=1.8,
+        marker="o" if len(spins) <= 60 else None,
+        markersize=3,
+        label="balance",
+    )
     axes.axhline(initial, color="#777777", linestyle="--", linewidth=1, label=f"start {initial:.2f}")
+    shown = (min(balances, default=initial), max(balances, default=initial))
     if goal is not None:
-        axes.axhline(initial + goal, color="#2e8b57", linestyle=":", linewidth=1.5, label=f"goal {initial + goal:.2f}")
+        _guide(axes, initial + goal, "goal", "#2e8b57", shown, initial)
     if max_loss is not None:
-        axes.axhline(initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}")
-    axes.set_xlabel("spins played (results read)")
+        _guide(axes, initial - max_loss, "loss limit", "#c0392b", shown, initial)
     axes.set_ylabel(f"balance{unit}")
+    axes.xaxis.set_major_locator(MaxNLocator(integer=True))
     axes.set_title(title)
     axes.grid(True, alpha=0.3)
-    handles, labels = axes.get_legend_handles_labels()
-    if bars is not None:
-        extra_handles, extra_labels = bars.get_legend_handles_labels()
-        handles, labels = handles + extra_handles, labels + extra_labels
-    axes.legend(handles, labels, loc="best", fontsize=9)
+    axes.legend(loc="best", fontsize=9)
     return figure
 
 
+def _guide(axes, value, name, colour, shown, initial) -> None:
+    """A horizontal guide line, or only its legend entry when drawing it would
+    squash the balance curve into a flat line (a goal far out of reach)."""
+    low, high = min(shown[0], initial), max(shown[1], initial)
+    span = max(high - low, abs(initial) * 0.01, 1.0)
+    style = {"color": colour, "linestyle": ":", "linewidth": 1.5}
+    if low - 5 * span <= value <= high + 5 * span:  # the curve keeps at least a sixth of the height
+        axes.axhline(value, label=f"{name} {value:.2f}", **style)
+    else:
+        where = "above" if value > high else "below"
+        axes.plot([], [], label=f"{name} {value:.2f} (far {where} the chart, not drawn)", **style)
+
+
 def save_balance_chart(path: Path, spins, balances, **options) -> Path:
-    path = Path(path)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    balance_figure(spins, balances, **options).savefig(path)
-    return path
+    figure = balance_figure(spins, balances, **options)
+    return write_atomically(Path(path), lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
-def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, currency, sessions) -> Path:
+def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, currency, sessions, subtitle="") -> Path:
     from matplotlib.ticker import MaxNLocator
 
     figure = _figure(11, 4.8)
@@ -74,7 +94,9 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, curre
     left.hist(finals, bins=min(40, max(5, len(set(finals)))), color="#1f4e9c", alpha=0.85)
     left.axvline(initial, color="#777777", linestyle="--", label=f"start {initial:.2f}")
     left.axvline(initial + goal, color="#2e8b57", linestyle=":", linewidth=1.5, label=f"goal {initial + goal:.2f}")
-    left.axvline(initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}")
+    left.axvline(
+        initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}"
+    )
     left.set_xlabel(f"final balance reported by the strategy ({currency})")
     left.set_ylabel("sessions")
     left.set_title("Final balance")
@@ -91,11 +113,8 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, curre
     right.set_xlabel("spins per session")
     right.set_ylabel("sessions")
     right.set_title("Session length")
-    figure.suptitle(f"Velmora on the simulated table: {sessions} sessions")
-    path = Path(path)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    figure.savefig(path)
-    return path
+    figure.suptitle(f"Velmora on the simulated table: {sessions} sessions" + (f"\n{subtitle}" if subtitle else ""))
+    return write_atomically(Path(path), lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
 def display_available() -> bool:

@@ -11,7 +11,7 @@ from __future__ import annotations
 from dataclasses import dataclass
 from decimal import Decimal, InvalidOperation
 from fractions import Fraction
-from functools import lru_cache
+from functools import cached_property, lru_cache
 from math import gcd
 
 LIMIT_KINDS = ("straight_up", "split", "street", "corner", "double_street", "dozen_or_column", "even_chance")
@@ -23,11 +23,11 @@ class Currency:
     chips: tuple  # chip values as the host reports them, smallest first
     limits: tuple  # table maximums in the order of LIMIT_KINDS
 
-    @property
+    @cached_property
     def chip_cents(self) -> tuple[int, ...]:
         return tuple(int(cents(chip)) for chip in self.chips)
 
-    @property
+    @cached_property
     def limit_cents(self) -> tuple[int, ...]:
         return tuple(int(cents(limit)) for limit in self.limits)
 
@@ -66,11 +66,6 @@ def cents(amount) -> Fraction:
     raise TypeError(f"{amount!r} is not an amount of money")
 
 
-def money(cents_value) -> float:
-    """Cents back to a float amount, as the host reports amounts."""
-    return round(float(Fraction(cents_value) / 100), 2)
-
-
 def fmt(cents_value) -> str:
     """Cents as an amount with two decimals (exact, no float on the way)."""
     return f"{Fraction(cents_value) / 100:.2f}"
@@ -80,9 +75,7 @@ def fmt(cents_value) -> str:
 def _fewest_chips(chips: tuple[int, ...], amount: int) -> tuple[int, ...] | None:
     """Counts per chip (same order as `chips`) that sum to `amount` exactly with
     as few chips as possible, or None when no combination does."""
-    step = 0
-    for chip in chips:
-        step = gcd(step, chip)
+    step = gcd(*chips)
     if amount % step:
         return None
     units = [chip // step for chip in chips]
@@ -121,13 +114,11 @@ def breakdown(chips: tuple[int, ...], amount: int) -> dict[int, int]:
     """
     if amount <= 0:
         return {}
-    step = 0
-    for chip in chips:
-        step = gcd(step, chip)
+    step = gcd(*chips)
     for formed in range(amount - amount % step, 0, -step):
         counts = _fewest_chips(chips, formed)
         if counts is not None:
-            return {chip: count for chip, count in sorted(zip(chips, counts), reverse=True) if count}
+            return {chip: count for chip, count in sorted(zip(chips, counts, strict=True), reverse=True) if count}
     return {}
 
 

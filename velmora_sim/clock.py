@@ -10,6 +10,15 @@ from __future__ import annotations
 
 import math
 import time as _time
+from typing import Protocol
+
+
+class Clock(Protocol):
+    """What the table and the strategy ask of a clock (the `time` module's two calls)."""
+
+    def time(self) -> float: ...
+
+    def sleep(self, seconds: float) -> None: ...
 
 
 class VirtualClock:
@@ -26,21 +35,10 @@ class VirtualClock:
             raise ValueError("sleep length must be non-negative")
         self._elapsed += seconds
 
-    @property
-    def elapsed(self) -> float:
-        return self._elapsed
-
 
 class RealClock:
-    def __init__(self):
-        self._start = _time.time()
-
     def time(self) -> float:
         return _time.time()
 
     def sleep(self, seconds) -> None:
         _time.sleep(seconds)
-
-    @property
-    def elapsed(self) -> float:
-        return _time.time() - self._start

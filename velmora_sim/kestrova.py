@@ -9,6 +9,7 @@ from __future__ import annotations
 
 from . import layout, plans
 from .chips import breakdown, cents, fmt
+from .output import Sink
 from .records import Records, format_time
 from .table import Table
 
@@ -16,15 +17,24 @@ SPOKEN_NOTICE = "The table is not ready yet. The session starts as soon as it is
 
 
 class SimKestrova:
-    def __init__(self, table: Table, records: Records, *, casino: str, table_name: str, light_seconds: float = 0.0, light_poll: float = 0.5, notes=print):
+    def __init__(
+        self,
+        table: Table,
+        records: Records,
+        *,
+        casino: str,
+        table_name: str,
+        light_seconds: float = 0.0,
+        light_poll: float = 0.5,
+        say: Sink = print,
+    ):
         self.table = table
         self.records = records
         self.casino = casino
         self.table_name = table_name
         self.light_until = table.clock.time() + light_seconds
         self.light_poll = light_poll
-        self.notes = notes
-        self.muted = False
+        self.say = say
 
     # -- checks ----------------------------------------------------------
     def _at(self, casino, table) -> None:
@@ -55,11 +65,10 @@ class SimKestrova:
 
     def mute(self, casino, table) -> None:
         self._at(casino, table)
-        self.muted = True
-        self.notes("[table] sound muted")
+        self.say("[table] sound muted")
 
     def speak_message(self) -> None:
-        self.notes(f"[voice] {SPOKEN_NOTICE}")
+        self.say(f"[voice] {SPOKEN_NOTICE}")
 
     def bet_time_closed(self, casino, table) -> bool:
         self._at(casino, table)
@@ -152,8 +161,36 @@ class SimKestrova:
     def save_data(self, record) -> None:
         self.records.save_data(record)
 
-    def send_email(self, casino, table, to_addr, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, *, from_addr) -> None:
-        self.records.send_email(casino, table, to_addr, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, from_addr=from_addr)
+    def send_email(
+        self,
+        casino,
+        table,
+        to_addr,
+        outcome,
+        currency,
+        base_unit,
+        initial_balance,
+        balance,
+        goal,
+        total_time,
+        strategy,
+        *,
+        from_addr,
+    ) -> None:
+        self.records.send_email(
+            casino,
+            table,
+            to_addr,
+            outcome,
+            currency,
+            base_unit,
+            initial_balance,
+            balance,
+            goal,
+            total_time,
+            strategy,
+            from_addr=from_addr,
+        )
 
 
 def describe_chips_on_table(table: Table) -> str:
@@ -162,4 +199,3 @@ def describe_chips_on_table(table: Table) -> str:
         return "no chips on the table"
     parts = ", ".join(f"{layout.describe(region)} {fmt(amount)}" for region, amount in held.items())
     return f"chips still on the table ({fmt(sum(held.values()))} {table.currency.code}): {parts}"
-

@@ -13,8 +13,6 @@ straight 36, split 18, corner 9, even chance 2.
 
 from __future__ import annotations
 
-NUMBERS = range(0, 37)
-
 BLACK = frozenset({2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35})
 
 GROSS_RETURN = {"straight": 36, "split": 18, "corner": 9, "black": 2}

@@ -8,15 +8,26 @@ import io
 import math
 import random
 import statistics
-from dataclasses import dataclass, replace
+import textwrap
+from collections.abc import Callable, Iterable
+from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 from . import chart
 from .chips import fmt
+from .files import write_atomically
+from .output import silent
 from .session import SessionSettings, load_velmora, play
 
 OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
-_Z95 = 1.959963984540054
+_Z95 = statistics.NormalDist().inv_cdf(0.975)
+
+OUTCOME_NOTE = (
+    '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '
+    "nor back at the start; mostly a next stake that could cross the loss limit, sometimes one above the table's "
+    "maximum. "
+    '"Lost" practically never happens: the strategy stops before a bet that could take it below the loss limit.'
+)
 
 
 @dataclass
@@ -29,11 +40,19 @@ class SessionSummary:
     net: int  # cents, the table's account change
     final_table: int  # cents, the table's account at the end
     ledger_agrees: bool
+    stop_reason: str = ""
     error: str = ""
 
     @property
     def table_account(self) -> float:
         return self.final_table / 100
+
+
+@dataclass
+class ManyRun:
+    settings: SessionSettings
+    summaries: list[SessionSummary] = field(default_factory=list)
+    interrupted: bool = False  # stopped by the player: the summaries are those finished before
 
 
 def wilson_interval(successes: int, trials: int) -> tuple[float, float]:
@@ -47,127 +66,210 @@ def wilson_interval(successes: int, trials: int) -> tuple[float, float]:
     return max(0.0, centre - half), min(1.0, centre + half)
 
 
-def _progress(iterable, total):
+def _with_progress(seeds: range) -> Iterable[int]:
     try:
         from tqdm import tqdm
     except ImportError:
-        return iterable
-    return tqdm(iterable, total=total, desc="sessions", unit="session")
+        return seeds
+    return tqdm(seeds, desc="sessions", unit="session")
 
 
-def play_many(settings: SessionSettings, count: int, *, progress: bool = True) -> list[SessionSummary]:
+def summarise(seed: int, run) -> SessionSummary:
+    return SessionSummary(
+        seed=seed,
+        outcome=run.outcome or "error",
+        final_balance=run.final_balance if run.final_balance is not None else run.table.account / 100,
+        spins=run.spins_read,
+        wagered=run.table.staked_total,
+        net=run.table.account - run.table.start_account,
+        final_table=run.table.account,
+        ledger_agrees=run.ledger.agrees,
+        stop_reason=run.stop_reason,
+        error="" if run.error is None else f"{type(run.error).__name__}: {run.error}",
+    )
+
+
+def play_many(
+    settings: SessionSettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
+) -> ManyRun:
+    """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
+    run; the sessions finished before it are kept, the one it hit is not."""
     base_seed = settings.seed if settings.seed is not None else random.randrange(2**32)
-    seeds = range(base_seed, base_seed + count)
-    summaries = []
-    for seed in _progress(seeds, count) if progress else seeds:
-        one = replace(settings, seed=seed, live_stats=False, show_chart=False, test_mode=False, real_time=False)
-        with contextlib.redirect_stdout(io.StringIO()):  # the strategy's own lines
-            run = play(one, None, echo=None)
-        summaries.append(
-            SessionSummary(
-                seed=seed,
-                outcome=run.outcome or "error",
-                final_balance=run.final_balance if run.final_balance is not None else run.table.account / 100,
-                spins=run.spins_read,
-                wagered=run.table.staked_total,
-                net=run.table.account - run.table.start_account,
-                final_table=run.table.account,
-                ledger_agrees=run.ledger.agrees,
-                error="" if run.error is None else f"{type(run.error).__name__}: {run.error}",
-            )
-        )
-    return summaries
+    many = ManyRun(settings)
+    try:
+        for seed in progress(range(base_seed, base_seed + count)):
+            one = replace(settings, seed=seed, live_stats=False, show_chart=False, test_mode=False, real_time=False)
+            with contextlib.redirect_stdout(io.StringIO()):  # the strategy's own lines
+                run = play(one, None, say=silent)
+            if run.interrupted:
+                many.interrupted = True
+                break
+            many.summaries.append(summarise(seed, run))
+    except KeyboardInterrupt:
+        many.interrupted = True
+    return many
 
 
-def _quantile(sorted_values, q):
-    if not sorted_values:
-        return float("nan")
-    position = q * (len(sorted_values) - 1)
-    low = math.floor(position)
-    high = min(low + 1, len(sorted_values) - 1)
-    return sorted_values[low] + (sorted_values[high] - sorted_values[low]) * (position - low)
+def _quantiles(values: list[float]) -> dict[int, float]:
+    """Percent -> the value below which that share of the values lies (5, 50, 95)."""
+    if len(values) < 2:
+        return dict.fromkeys((5, 50, 95), values[0] if values else math.nan)
+    cuts = statistics.quantiles(values, n=20, method="inclusive")
+    return {5: cuts[0], 50: cuts[9], 95: cuts[18]}
 
 
-def report_lines(summaries: list[SessionSummary], settings: SessionSettings) -> list[str]:
+def report_lines(many: ManyRun) -> list[str]:
+    summaries, settings = many.summaries, many.settings
     n = len(summaries)
     c = settings.currency
-    lines = [f"{n} sessions of Velmora on the simulated table (seeds {summaries[0].seed} to {summaries[-1].seed})", "", "Outcome        sessions   share   95% confidence interval"]
+    if n == 0:
+        return ["Interrupted before the first session finished: nothing to summarise."]
+    seeds = f"seeds {summaries[0].seed} to {summaries[-1].seed}"
+    head = f"{n} sessions of Velmora on the simulated table ({seeds})"
+    if many.interrupted:
+        head = f"PARTIAL SUMMARY (interrupted): the {n} sessions finished before the interrupt ({seeds})"
+    lines = [head, f"Settings: {settings.describe()}", "", "Outcome        sessions   share   95% confidence interval"]
     for label in OUTCOMES + (("error",) if any(s.outcome == "error" for s in summaries) else ()):
         k = sum(1 for s in summaries if s.outcome == label)
         low, high = wilson_interval(k, n)
         lines.append(f"  {label:<12} {k:>8}  {100 * k / n:5.1f}%   {100 * low:5.1f}% to {100 * high:5.1f}%")
-    finals = sorted(s.final_balance for s in summaries)
-    spins = sorted(s.spins for s in summaries)
-    lines += [
-        "",
-        f"Final balance ({c}): mean {statistics.fmean(finals):.2f}, sd {statistics.pstdev(finals):.2f}, "
-        f"min {finals[0]:.2f}, 5% {_quantile(finals, 0.05):.2f}, median {_quantile(finals, 0.5):.2f}, "
-        f"95% {_quantile(finals, 0.95):.2f}, max {finals[-1]:.2f}",
-        f"Spins per session: mean {statistics.fmean(spins):.1f}, median {_quantile(spins, 0.5):.0f}, "
-        f"95% {_quantile(spins, 0.95):.0f}, max {spins[-1]}",
-    ]
-    accounts = sorted(s.table_account for s in summaries)
-    if accounts != finals:
-        lines.append(
-            f"Final account at the table ({c}): mean {statistics.fmean(accounts):.2f}, min {accounts[0]:.2f}, "
-            f"median {_quantile(accounts, 0.5):.2f}, max {accounts[-1]:.2f} (differs from the strategy's own balance: see the ledger line)"
-        )
-    wagered = sum(s.wagered for s in summaries)
-    net = sum(s.net for s in summaries)
-    lines.append(f"Money wagered: {fmt(wagered)} {c} in all, {fmt(wagered / n)} {c} per session; table's net to the player: {fmt(net)} {c}")
-    if wagered:
-        lines.append(f"Realised house edge: {-100 * net / wagered:.2f}% of the money wagered (single-zero roulette: {100 / 37:.2f}% in the long run)")
+    lines += [*_stop_lines(summaries), *textwrap.wrap(OUTCOME_NOTE, 110), "", *_figure_lines(summaries, c)]
     disagreeing = [s.seed for s in summaries if not s.ledger_agrees and not s.error]
     errors = [s for s in summaries if s.error]
     if disagreeing:
-        lines.append(f"Ledger check: {len(disagreeing)} sessions where the strategy's balance and the table's account differ without explanation (seeds {disagreeing[:10]})")
+        lines.append(
+            f"Ledger check: {len(disagreeing)} sessions where the strategy's balance and the table's account differ "
+            f"without explanation "
+            f"(seeds {disagreeing[:10]})"
+        )
     else:
-        lines.append("Ledger check: in every finished session the strategy's balance matches the table's account, or the difference is explained")
+        lines.append(
+            "Ledger check: in every finished session each cent between the strategy's balance and the table's account "
+            "has a named cause"
+        )
     if errors:
         lines.append(f"Sessions stopped by an error: {len(errors)} (first, seed {errors[0].seed}: {errors[0].error})")
     return lines
 
 
-def estimate_lines(settings: SessionSettings, summaries: list[SessionSummary]) -> list[str]:
+def _stop_lines(summaries: list[SessionSummary]) -> list[str]:
+    kinds = [s.stop_reason.split(":")[0] for s in summaries if s.stop_reason]
+    counted = ", ".join(f"{kind} {kinds.count(kind)}" for kind in dict.fromkeys(kinds))
+    return [f"Why they stopped: {counted}"] if counted else []
+
+
+def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
+    n = len(summaries)
+    finals = sorted(s.final_balance for s in summaries)
+    spins = sorted(s.spins for s in summaries)
+    final_q, spin_q = _quantiles(finals), _quantiles(spins)
+    lines = [
+        f"Final balance ({c}): mean {statistics.fmean(finals):.2f}, sd {statistics.pstdev(finals):.2f}, "
+        f"min {finals[0]:.2f}, 5% {final_q[5]:.2f}, median {final_q[50]:.2f}, 95% {final_q[95]:.2f}, max "
+        f"{finals[-1]:.2f}",
+        f"Spins per session: mean {statistics.fmean(spins):.1f}, median {spin_q[50]:.0f}, 95% {spin_q[95]:.0f}, max "
+        f"{spins[-1]}",
+    ]
+    accounts = sorted(s.table_account for s in summaries)
+    if accounts != finals:
+        lines.append(
+            f"Final account at the table ({c}): mean {statistics.fmean(accounts):.2f}, min {accounts[0]:.2f}, "
+            f"median {statistics.median(accounts):.2f}, max {accounts[-1]:.2f} (differs from the strategy's own "
+            f"balance: see the ledger line)"
+        )
+    wagered = sum(s.wagered for s in summaries)
+    net = sum(s.net for s in summaries)
+    lines.append(
+        f"Money wagered: {fmt(wagered)} {c} in all, {fmt(wagered / n)} {c} per session; table's net to the player: "
+        f"{fmt(net)} {c}"
+    )
+    if wagered:
+        lines.append(
+            f"Realised house edge: {-100 * net / wagered:.2f}% of the money wagered (single-zero roulette: "
+            f"{100 / 37:.2f}% in the long run)"
+        )
+    return lines
+
+
+def built_in_estimate(settings: SessionSettings) -> float:
+    """The strategy module's own estimate of reaching the goal (it prints its 'Please wait' line)."""
     velmora = load_velmora()
     random.seed(settings.seed)
-    try:
-        estimate = velmora.Velmora_Percentage(settings.base_unit, settings.balance, settings.goal, settings.loss_limit)
-    except NotImplementedError as error:
-        return [f"Built-in estimate (Velmora_Percentage): not available in this build ({error})"]
+    return velmora.Velmora_Percentage(settings.base_unit, settings.balance, settings.goal, settings.loss_limit)
+
+
+def estimate_lines(estimate: float, summaries: list[SessionSummary]) -> list[str]:
     n = len(summaries)
     won = sum(1 for s in summaries if s.outcome == "Won")
     low, high = wilson_interval(won, n)
     return [
         "",
         "Chance of reaching the goal",
-        f"  simulated table, the real Velmora scheme:  {100 * won / n:5.1f}%  (95% CI {100 * low:.1f}% to {100 * high:.1f}%, {n} sessions)",
+        f"  simulated table, the real Velmora scheme:  {100 * won / n:5.1f}%  (95% CI {100 * low:.1f}% to "
+        f"{100 * high:.1f}%, {n} sessions)",
         f"  built-in estimate (Velmora_Percentage):    {estimate:5.1f}%",
         "  The built-in estimate models a different, simpler betting pattern: one Fibonacci-sized stake on each of the",
-        "  numbers 1 to 13, not the Velmora splits, straight-ups and corners with their ladder, so the two figures differ.",
+        "  numbers 1 to 13, not the Velmora splits, straight-ups and corners with their ladder, so the two figures "
+        "differ.",
     ]
 
 
-def write_csv(path: Path, summaries: list[SessionSummary]) -> Path:
-    path.parent.mkdir(parents=True, exist_ok=True)
-    with open(path, "w", newline="", encoding="utf-8") as handle:
+CSV_COLUMNS = (
+    "seed",
+    "outcome",
+    "final_balance",
+    "spins",
+    "wagered",
+    "table_net",
+    "ledger_agrees",
+    "stop_reason",
+    "error",
+    "currency",
+    "base_unit",
+    "balance",
+    "goal",
+    "loss_limit",
+    "ladder_step",
+    "wait",
+)
+
+
+def write_csv(path: Path, many: ManyRun) -> Path:
+    s = many.settings
+    settings_columns = (s.currency, s.base_unit, s.balance, s.goal, s.loss_limit, s.ladder_step, s.wait)
+
+    def write(handle) -> None:
         writer = csv.writer(handle)
-        writer.writerow(("seed", "outcome", "final_balance", "spins", "wagered", "table_net", "ledger_agrees", "error"))
-        for s in summaries:
-            writer.writerow((s.seed, s.outcome, f"{s.final_balance:.2f}", s.spins, fmt(s.wagered), fmt(s.net), s.ledger_agrees, s.error))
-    return path
+        writer.writerow(CSV_COLUMNS)
+        for one in many.summaries:
+            row = (
+                one.seed,
+                one.outcome,
+                f"{one.final_balance:.2f}",
+                one.spins,
+                fmt(one.wagered),
+                fmt(one.net),
+                one.ledger_agrees,
+                one.stop_reason,
+                one.error,
+            )
+            writer.writerow(row + settings_columns)
+
+    return write_atomically(path, write)
 
 
-def write_histogram(path: Path, summaries: list[SessionSummary], settings: SessionSettings) -> Path | None:
-    if not chart.available():
+def write_histogram(path: Path, many: ManyRun) -> Path | None:
+    if not chart.available() or not many.summaries:
         return None
+    settings = many.settings
     return chart.save_histograms(
         path,
-        [s.final_balance for s in summaries],
-        [s.spins for s in summaries],
+        [s.final_balance for s in many.summaries],
+        [s.spins for s in many.summaries],
         initial=round(settings.balance, 2),
         goal=round(settings.goal, 2),
         max_loss=round(settings.loss_limit, 2),
         currency=settings.currency,
-        sessions=len(summaries),
+        sessions=len(many.summaries),
+        subtitle=f"seeds {many.summaries[0].seed} to {many.summaries[-1].seed}: {settings.describe()}",
     )

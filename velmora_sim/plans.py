@@ -71,9 +71,7 @@ def cheapest_layers(chips: tuple[int, ...], per_region: int, regions: int) -> li
     each of `regions` regions with the fewest clicks, or None."""
     if per_region <= 0 or regions <= 0:
         return None
-    step = 0
-    for chip in chips:
-        step = gcd(step, chip)
+    step = gcd(*chips)
     if per_region % step or per_region // step > MAX_UNITS:
         return None
     units = tuple(sorted(chip // step for chip in chips))

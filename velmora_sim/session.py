@@ -17,11 +17,14 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from . import __version__, chart
+from .books import StrategyBooks
 from .chips import CURRENCIES, cents, fmt
-from .clock import RealClock, VirtualClock
+from .clock import Clock, RealClock, VirtualClock
 from .kestrova import SimKestrova, describe_chips_on_table
 from .ledger import LedgerCheck, check
-from .records import Records
+from .output import Sink
+from .records import Records, SessionRecord
+from .stops import stop_reason
 from .table import Table
 from .vistrel import SimVistrel
 from .wheel import Wheel
@@ -48,6 +51,13 @@ class SessionSettings:
     spin_seconds: float = 10.0
     light_seconds: float = 0.0
 
+    def describe(self) -> str:
+        return (
+            f"base unit {self.base_unit} {self.currency}, balance {self.balance}, goal +{self.goal}, loss limit "
+            f"-{self.loss_limit}, "
+            f"wait {self.wait}, ladder step {self.ladder_step}"
+        )
+
 
 @dataclass
 class SessionRun:
@@ -55,24 +65,34 @@ class SessionRun:
     table: Table
     records: Records
     vistrel: SimVistrel
-    clock: object
-    error: BaseException | None = None
+    clock: Clock
+    error: Exception | None = None
     error_trace: str = ""
+    interrupted: str = ""  # why the player stopped the session early (Ctrl-C, q in test mode)
     ledger: LedgerCheck | None = None
     chart_png: Path | None = None
     files: list = field(default_factory=list)
 
     @property
-    def record(self) -> list | None:
-        return self.records.rows[-1] if self.records.rows else None
+    def record(self) -> SessionRecord | None:
+        return self.records.records[-1] if self.records.records else None
 
     @property
     def outcome(self) -> str | None:
-        return self.record[7] if self.record else None
+        return self.record.outcome if self.record else None
 
     @property
     def final_balance(self):
-        return self.record[6] if self.record else None
+        return self.record.final_balance if self.record else None
+
+    @property
+    def stop_reason(self) -> str:
+        if self.error is not None:
+            return f"error: {type(self.error).__name__}: {self.error}"
+        if self.interrupted:
+            return f"stopped by the player ({self.interrupted})"
+        fields = self.records.run_fields
+        return fields[-1].get("stop_reason", "") if fields else ""
 
     @property
     def spins_and_balances(self) -> tuple[list, list]:
@@ -117,6 +137,11 @@ def bound(module, **names):
                 setattr(module, name, value)
 
 
+class PlayerQuit(KeyboardInterrupt):
+    """The player ended a test-mode session. An interrupt, not an error: it
+    passes every handler that swallows ordinary errors on its way out."""
+
+
 class _HiddenRoot:
     """Stands in for the toolkit's root window that test mode creates and hides."""
 
@@ -128,28 +153,34 @@ class _TypedResults:
     """Test mode: the player types every result. The table's wheel shows what
     was typed, and the strategy's result dialog answers with that same entry."""
 
-    def __init__(self, prompt=input, notes=print):
+    QUIT = ("q", "quit")
+
+    def __init__(self, prompt, say: Sink):
         self.prompt = prompt
-        self.notes = notes
+        self.say = say
+        self.show_table = lambda: None  # set once the table exists
         self.latest: str | None = None
 
     def next_result(self) -> int:
+        self.show_table()
         while True:
             try:
-                text = self.prompt("Result of this spin (0-36): ")
+                text = self.prompt("Result of this spin (0-36, q to quit): ")
             except EOFError:
-                raise RuntimeError("test mode: no result was typed (input ended)") from None
+                raise PlayerQuit("input ended") from None
             text = text.strip()
+            if text.lower() in self.QUIT:
+                raise PlayerQuit(f"typed {text!r}")
             if text.isdigit() and 0 <= int(text) <= 36:
                 self.latest = text
                 return int(text)
-            self.notes(f"[table] {text!r} is not a number from 0 to 36; type it again")
+            self.say(f"[table] {text!r} is not a number from 0 to 36; type it again (q to quit)")
 
     def askstring(self, title, prompt):
         return self.latest
 
 
-def build(settings: SessionSettings, folder: Path | None, echo=print, typed=None) -> SessionRun:
+def build(settings: SessionSettings, folder: Path | None, say: Sink, typed: _TypedResults | None = None) -> SessionRun:
     currency = CURRENCIES[settings.currency]
     clock = RealClock() if settings.real_time else VirtualClock()
     source = typed.next_result if typed is not None else None
@@ -161,21 +192,63 @@ def build(settings: SessionSettings, folder: Path | None, echo=print, typed=None
         account=int(cents(settings.balance)),
         betting_seconds=settings.betting_seconds,
         spin_seconds=settings.spin_seconds,
-        events=echo,
+        events=say,
     )
-    records = Records(folder, keep_mail_files=folder is not None)
+    if typed is not None:
+        typed.show_table = lambda: say(f"[table] round {table.round}, no more bets: {describe_chips_on_table(table)}")
+    records = Records(folder)
     guides = {"goal": round(settings.goal, 2), "max_loss": round(settings.loss_limit, 2), "currency": settings.currency}
-    vistrel = SimVistrel(folder, show=settings.show_chart, notes=echo or (lambda text: None), guides=guides)
-    return SessionRun(settings, table, records, vistrel, clock)
+    vistrel = SimVistrel(folder, show=settings.show_chart, say=say, guides=guides, subtitle=chart_subtitle(settings))
+    run = SessionRun(settings, table, records, vistrel, clock)
+    records.describe = lambda record: run_fields(run, record)
+    return run
 
 
-def play(settings: SessionSettings, folder: Path | None, echo=print, typed_prompt=input) -> SessionRun:
-    """Plays one session; never raises for an error of the strategy (see `run.error`)."""
-    typed = _TypedResults(typed_prompt, echo or print) if settings.test_mode else None
-    run = build(settings, folder, echo, typed)
-    notes = echo or (lambda text: None)
+def chart_subtitle(settings: SessionSettings) -> str:
+    return f"seed {settings.seed}: {settings.describe()}"
+
+
+def run_fields(run: SessionRun, record: SessionRecord) -> dict:
+    """The run's own fields for a record the strategy saves (beside the host's)."""
+    s = run.settings
+    spins, balances = run.spins_and_balances
+    books = _books(run)[0]
+    reason = stop_reason(s, run.table.currency, books, balances, record.final_balance)
+    return {
+        "seed": s.seed,
+        "currency": s.currency,
+        "loss_limit": s.loss_limit,
+        "ladder_step": s.ladder_step,
+        "wait": s.wait,
+        "spins": int(spins[-1]) if spins else 0,
+        "stop_reason": reason,
+    }
+
+
+def _books(run: SessionRun) -> tuple[StrategyBooks, dict]:
+    """The strategy's books of every round the table played, replayed from the start."""
+    books = StrategyBooks(run.settings.base_unit, run.settings.ladder_step)
+    bookings = {}
+    for record in run.table.rounds:
+        booking = books.book(record)
+        if booking is not None:
+            bookings[record.number] = booking
+    return books, bookings
+
+
+def play(settings: SessionSettings, folder: Path | None, say: Sink = print, typed_prompt=None) -> SessionRun:
+    """Plays one session. An error of the strategy is kept in `run.error`, an
+    interrupt (Ctrl-C, or q in test mode) in `run.interrupted`; neither is raised.
+    In test mode `typed_prompt` (default: `input`) reads each result."""
+    typed = _TypedResults(typed_prompt or input, say) if settings.test_mode else None
+    run = build(settings, folder, say, typed)
     host = SimKestrova(
-        run.table, run.records, casino=settings.casino, table_name=settings.table, light_seconds=settings.light_seconds, notes=notes
+        run.table,
+        run.records,
+        casino=settings.casino,
+        table_name=settings.table,
+        light_seconds=settings.light_seconds,
+        say=say,
     )
     velmora = load_velmora()
     names = {"Kestrova": host, "Vistrel": run.vistrel, "time": run.clock, "test": 1 if settings.test_mode else 0}
@@ -197,34 +270,26 @@ def play(settings: SessionSettings, folder: Path | None, echo=print, typed_promp
                 f"velmora-sim {__version__}",
                 settings.live_stats,
             )
-        except (Exception, KeyboardInterrupt) as error:  # reported with the table's state by the caller
+        except Exception as error:  # reported with the table's state by the caller
             run.error = error
             run.error_trace = traceback.format_exc()
+        except KeyboardInterrupt as stop:
+            run.interrupted = str(stop) or "Ctrl-C"
     spins, balances = run.spins_and_balances
-    run.ledger = check(run.table, run.final_balance, spins, balances)
-    if run.ledger.strategy is not None and not run.ledger.agrees and _sub_cent_ladder(settings):
-        example = settings.base_unit * (2.0 + settings.ladder_step)
-        run.ledger.notes.append(
-            f"note: base unit x ladder is not always whole cents (e.g. {example!r}); the strategy books such Step-3 stakes "
-            f"unrounded while it places them rounded to cents ({round(example, 2)!r}), which accounts for some cents per spin"
-        )
-    if folder is not None:
-        run.files = _write_chart(run, folder, notes)
+    run.ledger = check(run.table, run.final_balance, spins, balances, _books(run)[1])
+    if folder is not None and not run.interrupted:
+        run.files = _write_chart(run, folder, say)
     return run
 
 
-def _sub_cent_ladder(settings: SessionSettings) -> bool:
-    return cents(settings.base_unit) * cents(settings.ladder_step) % 100 != 0
-
-
-def _write_chart(run: SessionRun, folder: Path, notes) -> list:
+def _write_chart(run: SessionRun, folder: Path, say: Sink) -> list:
     files = [path for path in (folder / "sessions.csv", folder / "balance_lists.json") if path.exists()]
     files += run.records.mail_files
     spins, balances = run.spins_and_balances
     if not spins:
         return files
     if not chart.available():
-        notes("[chart] matplotlib is not installed: no balance chart drawn (pip install '.[play]')")
+        say("[chart] matplotlib is not installed: no balance chart drawn (pip install '.[play]')")
         return files
     s = run.settings
     run.chart_png = chart.save_balance_chart(
@@ -234,7 +299,7 @@ def _write_chart(run: SessionRun, folder: Path, notes) -> list:
         initial=round(s.balance, 2),
         goal=round(s.goal, 2),
         max_loss=round(s.loss_limit, 2),
-        title=f"Velmora at {s.casino}, {s.table}: {run.outcome} (seed {s.seed})",
+        title=f"Velmora at {s.casino}, {s.table}: {run.outcome}\n{chart_subtitle(s)}",
         currency=s.currency,
     )
     files.append(run.chart_png)
@@ -245,5 +310,10 @@ def _write_chart(run: SessionRun, folder: Path, notes) -> list:
 def table_state(run: SessionRun) -> list[str]:
     """What the table looked like when the session stopped."""
     table = run.table
-    phase = "betting open" if table.clock.time() < table.close_at else "betting closed"  # as it stopped: no round played on
-    return [f"table round {table.round} ({phase}), account {fmt(table.account)} {table.currency.code}, {describe_chips_on_table(table)}"]
+    phase = (
+        "betting open" if table.clock.time() < table.close_at else "betting closed"
+    )  # as it stopped: no round played on
+    return [
+        f"table round {table.round} ({phase}), account {fmt(table.account)} {table.currency.code}, "
+        f"{describe_chips_on_table(table)}"
+    ]

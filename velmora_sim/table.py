@@ -20,18 +20,22 @@ between the player's own books and the table's account can be explained:
               did not carry out (betting closed, over the maximum, no funds)
 
 Doubles and repeats carry these parts along as the player would expect them.
-At every result the player's books and the table's account drift apart by
-(gross return - 1) x part on every region, which the table adds up per part.
+Each round's record keeps, per region, what was held and what was meant at
+the spin, so that the ledger (velmora_sim.ledger) can name every cent by
+which the player's books and the table's account part.
 """
 
 from __future__ import annotations
 
+import itertools
 from dataclasses import dataclass, field
 from fractions import Fraction
-from typing import Callable
 
 from . import layout
 from .chips import Currency, fmt
+from .clock import Clock
+from .output import Sink, silent
+from .wheel import ResultBoard
 
 # The table treats two clock readings this close as the same moment, so that
 # sleeping exactly up to a boundary reaches it despite float rounding.
@@ -53,12 +57,20 @@ class Stake:
 class RoundRecord:
     number: int
     result: int
-    stakes: dict  # region -> cents held at the spin
-    staked: int
+    bets: dict  # region -> Stake at the spin: held, and what the player meant beyond it
     paid: int
     account: int
-    drift: dict  # part -> the player's books minus the table's account, this round
     actions: str = ""  # what the player did in the round, in order
+    repeated: bool = False  # the player pressed repeat in this round
+
+    @property
+    def stakes(self) -> dict:
+        """Region -> cents held at the spin."""
+        return {region: stake.held for region, stake in self.bets.items() if stake.held}
+
+    @property
+    def staked(self) -> int:
+        return sum(stake.held for stake in self.bets.values())
 
 
 @dataclass
@@ -74,19 +86,18 @@ class Query:
 
     round: int
     account: int
-    drift: Fraction  # the explained drift so far (all parts)
     after_close: bool  # asked right after 'betting closed?'
 
 
 @dataclass
 class Table:
     currency: Currency
-    clock: object
-    wheel: object
+    clock: Clock
+    wheel: ResultBoard
     account: int  # cents
     betting_seconds: float = 15.0
     spin_seconds: float = 10.0
-    events: Callable[[str], None] | None = None
+    events: Sink = silent
 
     round: int = 1
     bets: dict = field(default_factory=dict)
@@ -95,7 +106,6 @@ class Table:
     scale: Fraction = Fraction(1)
     staked_total: int = 0
     paid_total: int = 0
-    drift: dict = field(default_factory=lambda: {"unformed": Fraction(0), "refused": Fraction(0)})
     rounds: list = field(default_factory=list)
     refusals: list = field(default_factory=list)
     unplaceable: list = field(default_factory=list)
@@ -108,6 +118,7 @@ class Table:
         self._undo_believed: list[dict] = []
         self._last_question = None
         self._actions: list[str] = []
+        self._repeated = False
         self._breakdown_chips: set[int] = set()
 
     # -- time ------------------------------------------------------------
@@ -142,7 +153,7 @@ class Table:
     def wait_until_open(self) -> bool:
         while not self.betting_open():
             self._sleep_until(self.result_at)
-        self.queries.append(Query(self.round, self.account, self.total_drift(), self._last_question == "closed"))
+        self.queries.append(Query(self.round, self.account, self._last_question == "closed"))
         self._last_question = "open"
         return True
 
@@ -178,7 +189,9 @@ class Table:
         if chip is None:
             return self._refuse(f"chip on {layout.describe(region)}", "no chip selected", {})
         held = self.bets.get(region, Stake()).held
-        reason = self._closed_reason() or self._over_limit(held + chip, self._limit(region), region) or self._no_funds(chip)
+        reason = (
+            self._closed_reason() or self._over_limit(held + chip, self._limit(region), region) or self._no_funds(chip)
+        )
         if reason:
             meant = {region: Stake(refused=chip * self.scale)}
             return self._refuse(f"{fmt(chip)} on {layout.describe(region)}", reason, meant)
@@ -197,7 +210,10 @@ class Table:
         for region, stake in self.bets.items():
             reason = reason or self._over_limit(2 * stake.held, self._limit(region), region)
         if reason:
-            meant = {region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused) for region, stake in self.bets.items()}
+            meant = {
+                region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused)
+                for region, stake in self.bets.items()
+            }
             return self._refuse("double", reason, meant)
         self._push()
         for stake in self.bets.values():
@@ -210,6 +226,7 @@ class Table:
 
     def repeat(self) -> bool:
         self.advance()
+        self._repeated = True
         if not self.previous:
             return self._refuse("repeat", "no earlier bets to repeat", {})
         cost = sum(stake.held for stake in self.previous.values())
@@ -218,7 +235,10 @@ class Table:
             now = self.bets.get(region, Stake()).held
             reason = reason or self._over_limit(now + stake.held, self._limit(region), region)
         if reason:
-            meant = {region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused) for region, stake in self.previous.items()}
+            meant = {
+                region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused)
+                for region, stake in self.previous.items()
+            }
             return self._refuse("repeat", reason, meant)
         self._push()
         for region, stake in self.previous.items():
@@ -240,10 +260,12 @@ class Table:
                 self.bets.setdefault(region, Stake()).held = held.get(region, 0)
         for region in set(self.bets) | set(believed):
             stake = self.bets.setdefault(region, Stake())
-            unformed, asked = believed.get(region, (Fraction(0), Fraction(0)))
+            was_held, unformed, refused = believed.get(region, (0, Fraction(0), Fraction(0)))
             stake.unformed = unformed
-            stake.refused = asked - stake.held - unformed
-        self.bets = {region: stake for region, stake in self.bets.items() if stake.held or stake.unformed or stake.refused}
+            stake.refused = was_held + refused - stake.held  # what was meant and is no longer held
+        self.bets = {
+            region: stake for region, stake in self.bets.items() if stake.held or stake.unformed or stake.refused
+        }
         if reason:
             self._refusal("undo", reason)
             return False
@@ -253,24 +275,18 @@ class Table:
     # -- results ---------------------------------------------------------
     def _settle(self) -> None:
         result = self.wheel.spin()
-        paid = 0
-        drift = {"unformed": Fraction(0), "refused": Fraction(0)}
-        for region, stake in self.bets.items():
-            factor = layout.gross_return(region, result)
-            paid += stake.held * factor
-            drift["unformed"] += (factor - 1) * stake.unformed
-            drift["refused"] += (factor - 1) * stake.refused
+        paid = sum(stake.held * layout.gross_return(region, result) for region, stake in self.bets.items())
         staked = sum(stake.held for stake in self.bets.values())
         self.account += paid
         self.staked_total += staked
         self.paid_total += paid
-        for part, amount in drift.items():
-            self.drift[part] += amount
-        stakes = {region: stake.held for region, stake in self.bets.items() if stake.held}
+        bets = {region: Stake(stake.held, stake.unformed, stake.refused) for region, stake in self.bets.items()}
         actions = _summary(self._actions)
-        self.rounds.append(RoundRecord(self.round, result, stakes, staked, paid, self.account, drift, actions))
+        record = RoundRecord(self.round, result, bets, paid, self.account, actions, self._repeated)
+        self.rounds.append(record)
         self._actions = []
-        self._event(self._round_line(result, stakes, staked, paid, actions))
+        self._repeated = False
+        self._event(self._round_line(result, record.stakes, staked, paid, actions))
         if self.bets:
             self.previous = self.bets
         self.bets = {}
@@ -284,10 +300,9 @@ class Table:
         if not stakes:
             done = f" ({actions})" if actions else ""
             return f"{head} | no chips at the spin{done} | account {fmt(self.account)}"
-        return f"{head} | staked {fmt(staked)} on {len(stakes)} regions | paid {fmt(paid)} | account {fmt(self.account)}"
-
-    def total_drift(self) -> Fraction:
-        return sum(self.drift.values(), Fraction(0))
+        return (
+            f"{head} | staked {fmt(staked)} on {len(stakes)} regions | paid {fmt(paid)} | account {fmt(self.account)}"
+        )
 
     def on_table(self) -> dict:
         return {region: stake.held for region, stake in self.bets.items() if stake.held}
@@ -308,7 +323,8 @@ class Table:
         return f"the account holds {fmt(self.account)}, {fmt(cost)} needed" if cost > self.account else ""
 
     def _believed(self) -> dict:
-        return {region: (stake.unformed, stake.asked) for region, stake in self.bets.items()}
+        """What the player believes is on the table: region -> (held, unformed, refused)."""
+        return {region: (stake.held, stake.unformed, stake.refused) for region, stake in self.bets.items()}
 
     def _push(self) -> None:
         self._undo_actual.append(({region: stake.held for region, stake in self.bets.items()}, self.account))
@@ -330,24 +346,15 @@ class Table:
         self._event(f"refused {action}: {reason}")
 
     def _event(self, text: str) -> None:
-        if self.events is not None:
-            self.events(f"[table] {text}")
+        self.events(f"[table] {text}")
 
 
 def _summary(actions: list[str]) -> str:
     """'chip', 'chip', 'double' -> '2 chips, double'."""
-    groups: list[list] = []
-    for action in actions:
-        if groups and groups[-1][0] == action:
-            groups[-1][1] += 1
-        else:
-            groups.append([action, 1])
-    parts = []
-    for action, count in groups:
-        if count == 1:
-            parts.append(action)
-        elif action == "chip":
-            parts.append(f"{count} chips")
-        else:
-            parts.append(f"{action} x{count}")
-    return ", ".join(parts)
+    return ", ".join(_counted(action, len(list(run))) for action, run in itertools.groupby(actions))
+
+
+def _counted(action: str, count: int) -> str:
+    if count == 1:
+        return action
+    return f"{count} chips" if action == "chip" else f"{action} x{count}"

@@ -11,23 +11,25 @@ from __future__ import annotations
 from pathlib import Path
 
 from . import chart
+from .output import Sink
 
 
 class LiveChart:
-    def __init__(self, folder: Path | None, show: bool, title, label, icon, initial_balance, notes, guides=None):
+    def __init__(
+        self, folder: Path | None, show: bool, title, label, icon, initial_balance, say: Sink, guides=None, subtitle=""
+    ):
         self.folder = folder
         self.show = show
         self.title = title
         self.label = label
         self.icon = icon
         self.initial_balance = initial_balance
-        self.notes = notes
+        self.say = say
         self.guides = guides or {}  # goal and loss limit lines, when the runner knows them
+        self.subtitle = subtitle  # the seed and settings, when the runner knows them
         self.xs: list = []
         self.ys: list = []
         self.stakes: dict = {}
-        self.updates = 0
-        self.keep_alives = 0
         self.ran = False
         self.png: Path | None = None
 
@@ -36,40 +38,43 @@ class LiveChart:
         self.xs, self.ys = list(xs), list(ys)
         if self.xs and stake:
             self.stakes[self.xs[-1]] = stake
-        self.updates += 1
 
     def keep_alive(self) -> None:
-        self.keep_alives += 1
+        """A window would handle its events here; the saved chart has none."""
 
     def run(self) -> None:
         self.ran = True
         if self.folder is None:
             return
         if not chart.available():
-            self.notes("[chart] matplotlib is not installed: no live chart drawn (pip install '.[play]')")
+            self.say("[chart] matplotlib is not installed: no live chart drawn (pip install '.[play]')")
             return
+        title = f"{self.title}: {self.label}" + (f"\n{self.subtitle}" if self.subtitle else "")
         self.png = chart.save_balance_chart(
             Path(self.folder) / "live_stats.png",
             self.xs,
             self.ys,
             initial=self.initial_balance,
             stakes=sorted(self.stakes.items()),
-            title=f"{self.title}: {self.label}",
+            title=title,
             **self.guides,
         )
         if self.show and not chart.show_window(self.png, str(self.title)):
-            self.notes("[chart] no display: the live chart is saved, not shown")
+            self.say("[chart] no display: the live chart is saved, not shown")
 
 
 class SimVistrel:
-    def __init__(self, folder: Path | None = None, show: bool = False, notes=print, guides=None):
+    def __init__(self, folder: Path | None = None, show: bool = False, say: Sink = print, guides=None, subtitle=""):
         self.folder = folder
         self.show = show
-        self.notes = notes
+        self.say = say
         self.guides = guides
+        self.subtitle = subtitle
         self.charts: list[LiveChart] = []
 
     def VistrelPlot(self, title, label, icon, initial_balance) -> LiveChart:  # noqa: N802 (the host's name)
-        plot = LiveChart(self.folder, self.show, title, label, icon, initial_balance, self.notes, self.guides)
+        plot = LiveChart(
+            self.folder, self.show, title, label, icon, initial_balance, self.say, self.guides, self.subtitle
+        )
         self.charts.append(plot)
         return plot

@@ -4,12 +4,25 @@ The wheel keeps every result it has shown, newest last, starting with a run
 of earlier results so that a player arriving at the table finds a history
 board. In typed-in mode the results come from a function instead (the
 player's own entries).
+
+The draws are part of the contract with every other model of a session: the
+board's earlier results are drawn first, then one draw per round, all from
+`random.Random(seed).randint(0, 36)`, so that a seed names one session.
 """
 
 from __future__ import annotations
 
 import random
-from typing import Callable
+from collections.abc import Callable
+from typing import Protocol
+
+
+class ResultBoard(Protocol):
+    """What the table asks of a wheel: a new result, and the board of past ones."""
+
+    def spin(self) -> int: ...
+
+    def result(self, k: int) -> int | None: ...
 
 
 class Wheel:

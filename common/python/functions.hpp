@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -29,6 +30,22 @@ struct Signature {
     const char* name;
     std::array<const char*, N> parameters;
 };
+
+// A doc string that opens with "name($module, parameters)\n--\n\n" gives the
+// function its __text_signature__, so inspect.signature and stub checkers
+// see the parameters that binding accepts (taken from the same lists);
+// __doc__ holds only the text after the marker, None when there is none.
+template <std::size_t N>
+std::string signed_doc(const char* name, const std::array<const char*, N>& parameters, const char* doc = "") {
+    std::string text = std::string(name) + "($module";
+    for (const char* parameter : parameters) text += std::string(", ") + parameter;
+    return text + ")\n--\n\n" + doc;
+}
+
+template <std::size_t N>
+std::string signed_doc(const Signature<N>& signature, const char* doc = "") {
+    return signed_doc(signature.name, signature.parameters, doc);
+}
 
 // A METH_FASTCALL function seen through the PyCFunction type of the table.
 template <auto function>

@@ -4,7 +4,6 @@ first maximum, and the estimates compared with the plain-Python model."""
 import random
 
 import pytest
-
 from analysis_rendering import optimal_base_unit, percentage, seeded
 
 OPTIMAL_LINE = "Please wait while calculating the optimal base unit ...\n"
@@ -83,9 +82,7 @@ class Chip:
         pytest.param([True, True, False], ["goal", "balance", "loss"], id="above-loss"),
     ],
 )
-def test_eligibility_is_tested_in_order_and_stops_at_the_first_failure(
-    velmora, host, answers, compared_with
-):
+def test_eligibility_is_tested_in_order_and_stops_at_the_first_failure(velmora, host, answers, compared_with):
     chip = Chip(answers)
     host.answer("get_base_units", [chip])
     names = {20: "goal", 100: "balance", 50: "loss"}

@@ -5,7 +5,6 @@ bound as Velmora_Simulator."""
 import random
 
 import pytest
-
 from analysis_rendering import ScriptedRandom, percentage, seeded, simulator
 
 WAIT_LINE = "Please wait while calculating the probability ...\n"

@@ -5,7 +5,6 @@ import math
 import random
 
 import pytest
-
 from analysis_rendering import ScriptedRandom, seeded, simulator
 
 SESSIONS = 40  # per seed: enough to run through many losing streaks
@@ -13,6 +12,7 @@ SESSIONS = 40  # per seed: enough to run through many losing streaks
 
 class Money(float):
     """A float subclass: its arithmetic is Python's business."""
+
 
 ARGUMENTS = [
     pytest.param((1, 100, 20, 50), id="ints"),
@@ -44,9 +44,7 @@ def many_sessions(function, args):
 @pytest.mark.parametrize("args", ARGUMENTS)
 @pytest.mark.parametrize("seed", [0, 7, 2024])
 def test_matches_the_python_model_and_leaves_the_same_generator_state(velmora, args, seed):
-    assert seeded(seed, many_sessions, velmora.Velmora_Simulator, args) == seeded(
-        seed, many_sessions, simulator, args
-    )
+    assert seeded(seed, many_sessions, velmora.Velmora_Simulator, args) == seeded(seed, many_sessions, simulator, args)
 
 
 def test_a_long_session_matches_through_the_mirrored_generator(velmora):

@@ -3,7 +3,6 @@
 import types
 
 import pytest
-
 from session_helpers import play, record
 
 
@@ -11,10 +10,10 @@ from session_helpers import play, record
     "spins, overrides, balance, outcome",
     [
         ([17], dict(goal=10), 125.0, "Won"),
-        ([8], dict(goal=7), 107.0, "Won"),             # exactly at the goal
-        ([], dict(goal=-5), 100, "Won"),               # a negative goal is met at once
-        ([], dict(max_loss=-5), 100, "Lost"),          # below the loss line from the start
-        ([5], dict(max_loss=20), 89, "Table Limit"),   # stopped, neither won nor lost
+        ([8], dict(goal=7), 107.0, "Won"),  # exactly at the goal
+        ([], dict(goal=-5), 100, "Won"),  # a negative goal is met at once
+        ([], dict(max_loss=-5), 100, "Lost"),  # below the loss line from the start
+        ([5], dict(max_loss=20), 89, "Table Limit"),  # stopped, neither won nor lost
         ([17, 5, 5], dict(goal=30, max_loss=40), 87.0, "Table Limit"),
     ],
 )
@@ -47,8 +46,14 @@ def test_end_sequence_with_the_chart(velmora, host):
     play(velmora, initial_balance=100, max_loss=20, goal=10, liveStats=True)
     tail = host.after("chart.update_graph", 3)
     assert [name for name, _, _ in tail] == [
-        "chart.update_graph", "chart.keep_alive", "format_time", "save_balance", "save_balance", "save_data",
-        "send_email", "chart.run",
+        "chart.update_graph",
+        "chart.keep_alive",
+        "format_time",
+        "save_balance",
+        "save_balance",
+        "save_data",
+        "send_email",
+        "chart.run",
     ]
     assert tail[0][1] == ("Velmora", [0, 1], [100, 89], 0)
     assert tail[3][1] == ([0, 1],) and tail[4][1] == ([100, 89],)
@@ -62,12 +67,20 @@ def test_no_chart_operation_without_live_stats(velmora, host):
 
 def test_report_values_and_types(velmora, host):
     host.results(spins=[17])
-    play(velmora, casino="Lumen", table=7, currency="EUR", base_unit=2, initial_balance=200, goal=20, max_loss=50,
-         to_addr="p@example.org")
+    play(
+        velmora,
+        casino="Lumen",
+        table=7,
+        currency="EUR",
+        base_unit=2,
+        initial_balance=200,
+        goal=20,
+        max_loss=50,
+        to_addr="p@example.org",
+    )
     assert record(host) == ["05/03/2026", "Lumen", "Velmora", 2, 200, 20, 250.0, "Won", "0:00:00"]
     (email,) = [call for call in host.calls if call[0] == "send_email"]
-    assert email[1] == (
-        "Lumen", 7, "p@example.org", "Won", "EUR", 2, 200, 250.0, 20, "0:00:00", "Velmora")
+    assert email[1] == ("Lumen", 7, "p@example.org", "Won", "EUR", 2, 200, 250.0, 20, "0:00:00", "Velmora")
     assert email[2] == {"from_addr": "velmora-reports@example.com"}
 
 

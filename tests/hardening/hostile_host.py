@@ -30,9 +30,8 @@ import random
 import types
 from dataclasses import dataclass
 
-from hypothesis import strategies as st
-
 from hostile_values import Raise, exceptions, values
+from hypothesis import strategies as st
 
 
 class BudgetSpent(BaseException):
@@ -40,28 +39,74 @@ class BudgetSpent(BaseException):
 
 
 KESTROVA_OPERATIONS = [
-    "is_light", "mute", "speak_message", "bet_time_closed", "can_I_bet", "result_check", "max_bets",
-    "get_base_units", "find_best_combination", "optimize_bet_placement", "click_at_base_unit",
-    "click_on_cheval", "click_on_number", "click_on_square", "click_on_black", "click_at_undo",
-    "click_at_repeat", "click_at_double", "format_time", "save_balance", "save_data", "send_email",
+    "is_light",
+    "mute",
+    "speak_message",
+    "bet_time_closed",
+    "can_I_bet",
+    "result_check",
+    "max_bets",
+    "get_base_units",
+    "find_best_combination",
+    "optimize_bet_placement",
+    "click_at_base_unit",
+    "click_on_cheval",
+    "click_on_number",
+    "click_on_square",
+    "click_on_black",
+    "click_at_undo",
+    "click_at_repeat",
+    "click_at_double",
+    "format_time",
+    "save_balance",
+    "save_data",
+    "send_email",
 ]
-OTHER_OPERATIONS = ["VistrelPlot", "chart.update_graph", "chart.keep_alive", "chart.run", "sleep", "time", "now",
-                    "Tk", "withdraw", "askstring", "read_data_from_file", "process_velmora_data", "randint",
-                    "Velmora_Simulator", "Velmora_Percentage"]
+OTHER_OPERATIONS = [
+    "VistrelPlot",
+    "chart.update_graph",
+    "chart.keep_alive",
+    "chart.run",
+    "sleep",
+    "time",
+    "now",
+    "Tk",
+    "withdraw",
+    "askstring",
+    "read_data_from_file",
+    "process_velmora_data",
+    "randint",
+    "Velmora_Simulator",
+    "Velmora_Percentage",
+]
 OPERATIONS = KESTROVA_OPERATIONS + OTHER_OPERATIONS
-STRATEGY_PARAMS = ["casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss", "number",
-                   "to_addr", "version", "liveStats"]
+STRATEGY_PARAMS = [
+    "casino",
+    "table",
+    "currency",
+    "base_unit",
+    "initial_balance",
+    "goal",
+    "max_loss",
+    "number",
+    "to_addr",
+    "version",
+    "liveStats",
+]
 
 
 @dataclass
 class HostilePlan:
-    answers: dict          # operation -> list of answers (values or Raise)
+    answers: dict  # operation -> list of answers (values or Raise)
     budget: int
-    results: list          # what an unplanned result_check answers, in turn
-    test_switch: object    # the module's `test`
+    results: list  # what an unplanned result_check answers, in turn
+    test_switch: object  # the module's `test`
 
     def __repr__(self):
-        return f"HostilePlan(budget={self.budget}, test={self.test_switch!r}, results={self.results!r}, answers={self.answers!r})"
+        return (
+            f"HostilePlan(budget={self.budget}, test={self.test_switch!r}, "
+            f"results={self.results!r}, answers={self.answers!r})"
+        )
 
 
 class Meddle:
@@ -70,8 +115,18 @@ class Meddle:
     standard random generator, or starts a nested session from inside the
     host operation."""
 
-    NAMES = ["Kestrova", "Vistrel", "time", "datetime", "test", "read_data_from_file",
-             "process_velmora_data", "Velmora_Strategy", "Velmora_Simulator", "Velmora_Percentage"]
+    NAMES = [
+        "Kestrova",
+        "Vistrel",
+        "time",
+        "datetime",
+        "test",
+        "read_data_from_file",
+        "process_velmora_data",
+        "Velmora_Strategy",
+        "Velmora_Simulator",
+        "Velmora_Percentage",
+    ]
 
     def __init__(self, action, name, value):
         self.action, self.name, self.value = action, name, value
@@ -93,9 +148,9 @@ class Meddle:
         return self.value
 
 
-meddling = st.builds(Meddle, st.sampled_from(["delete", "rebind", "reenter", "reseed", "draw"]),
-                     st.sampled_from(Meddle.NAMES),
-                     values)
+meddling = st.builds(
+    Meddle, st.sampled_from(["delete", "rebind", "reenter", "reseed", "draw"]), st.sampled_from(Meddle.NAMES), values
+)
 
 
 def answers():
@@ -106,28 +161,38 @@ def plans(max_budget: int = 1500):
     return st.builds(
         HostilePlan,
         answers=st.dictionaries(st.sampled_from(OPERATIONS), answers(), max_size=4),
-        budget=st.one_of(st.sampled_from([max_budget, 400, 150, 40, 0]), st.integers(min_value=0, max_value=max_budget)),
+        budget=st.one_of(
+            st.sampled_from([max_budget, 400, 150, 40, 0]), st.integers(min_value=0, max_value=max_budget)
+        ),
         # Misses first: a run of them takes the session up to the Step-3 ladder.
-        results=st.lists(st.one_of(st.sampled_from([0, 1, 36, 37, -1, 8, 11, 17, 23]),
-                                   st.integers(min_value=-1, max_value=37)), min_size=1, max_size=12),
+        results=st.lists(
+            st.one_of(st.sampled_from([0, 1, 36, 37, -1, 8, 11, 17, 23]), st.integers(min_value=-1, max_value=37)),
+            min_size=1,
+            max_size=12,
+        ),
         test_switch=st.one_of(st.just(0), st.just(0), st.just(1), values),
     )
 
 
-SANE_ARGUMENTS = st.fixed_dictionaries({
-    "casino": st.sampled_from(["Lumen", "Stake_us"]),
-    "table": st.just("T1"),
-    "currency": st.just("USD"),
-    "base_unit": st.sampled_from([1, 0.5, 2.5, 0.125, 5]),
-    "initial_balance": st.sampled_from([1000, 100, 250.75]),
-    "goal": st.sampled_from([0, 10, 60, 500]),
-    "max_loss": st.sampled_from([20, 100, 400]),
-    "number": st.one_of(st.just(0), st.lists(st.sampled_from([0, 1, 2, 0.5, 1.5]), max_size=2),
-                        st.lists(st.sampled_from([0, 1, 2, 0.5, 1.5]), min_size=2, max_size=2)),
-    "to_addr": st.just("player@example.org"),
-    "version": st.just("v2"),
-    "liveStats": st.booleans(),
-})
+SANE_ARGUMENTS = st.fixed_dictionaries(
+    {
+        "casino": st.sampled_from(["Lumen", "Stake_us"]),
+        "table": st.just("T1"),
+        "currency": st.just("USD"),
+        "base_unit": st.sampled_from([1, 0.5, 2.5, 0.125, 5]),
+        "initial_balance": st.sampled_from([1000, 100, 250.75]),
+        "goal": st.sampled_from([0, 10, 60, 500]),
+        "max_loss": st.sampled_from([20, 100, 400]),
+        "number": st.one_of(
+            st.just(0),
+            st.lists(st.sampled_from([0, 1, 2, 0.5, 1.5]), max_size=2),
+            st.lists(st.sampled_from([0, 1, 2, 0.5, 1.5]), min_size=2, max_size=2),
+        ),
+        "to_addr": st.just("player@example.org"),
+        "version": st.just("v2"),
+        "liveStats": st.booleans(),
+    }
+)
 
 
 def session_arguments():
@@ -146,8 +211,10 @@ class HostileHost:
         self._turn = {}
         self._results = itertools.cycle(plan.results)
         self._clock = 1_000_000.0
-        self._own = {name: getattr(velmora, name) for name in
-                     ("read_data_from_file", "process_velmora_data", "Velmora_Simulator", "Velmora_Percentage")}
+        self._own = {
+            name: getattr(velmora, name)
+            for name in ("read_data_from_file", "process_velmora_data", "Velmora_Simulator", "Velmora_Percentage")
+        }
         self.read_returned = False  # whether any settings read returned (and so emptied the file)
         self.session_args = ()  # what a nested session is started with
 
@@ -191,10 +258,14 @@ class HostileHost:
         if name == "find_best_combination":
             return {args[3]: 1} if len(args) > 3 else {}
         return {
-            "is_light": False, "bet_time_closed": True, "can_I_bet": True,
+            "is_light": False,
+            "bet_time_closed": True,
+            "can_I_bet": True,
             "max_bets": [100, 1000, 1500, 2000, 3000, 5000, 10000],
-            "get_base_units": [0.1, 0.5, 1, 5], "optimize_bet_placement": "Old way",
-            "format_time": "0:00:10", "askstring": "17",
+            "get_base_units": [0.1, 0.5, 1, 5],
+            "optimize_bet_placement": "Old way",
+            "format_time": "0:00:10",
+            "askstring": "17",
         }.get(name)
 
     def _operations(self, prefix):

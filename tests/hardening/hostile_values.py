@@ -50,8 +50,20 @@ def exceptions():
     return st.one_of(
         st.builds(HostileError, st.text(max_size=5)),
         st.builds(HostileInterrupt, st.just("interrupt")),
-        st.sampled_from([ValueError, TypeError, KeyError, IndexError, ZeroDivisionError, OverflowError,
-                         StopIteration, AttributeError, RuntimeError, OSError]).map(lambda kind: kind("hostile")),
+        st.sampled_from(
+            [
+                ValueError,
+                TypeError,
+                KeyError,
+                IndexError,
+                ZeroDivisionError,
+                OverflowError,
+                StopIteration,
+                AttributeError,
+                RuntimeError,
+                OSError,
+            ]
+        ).map(lambda kind: kind("hostile")),
     ).map(_drawn)
 
 
@@ -79,10 +91,48 @@ class Raise:
         return f"Raise({self.error!r})"
 
 
-SPECIAL_INTS = [0, 1, -1, 17, 36, 37, 4294967295, 2**31, 2**63 - 1, 2**63, -(2**63) - 1, 2**64, 10**30,
-                -(10**30), 10**400]
-SPECIAL_TEXTS = ["", " ", "None", "none", "nan", "-inf", "Infinity", "1e3", "17", " 5 ", "17.0", "2,5", "1_000",
-                 "\x00", "\ud800", "\udc80", "\n", "Old way", "Stake_us", "0", "-0.0", "\u2192", "x" * 300]
+SPECIAL_INTS = [
+    0,
+    1,
+    -1,
+    17,
+    36,
+    37,
+    4294967295,
+    2**31,
+    2**63 - 1,
+    2**63,
+    -(2**63) - 1,
+    2**64,
+    10**30,
+    -(10**30),
+    10**400,
+]
+SPECIAL_TEXTS = [
+    "",
+    " ",
+    "None",
+    "none",
+    "nan",
+    "-inf",
+    "Infinity",
+    "1e3",
+    "17",
+    " 5 ",
+    "17.0",
+    "2,5",
+    "1_000",
+    "\x00",
+    "\ud800",
+    "\udc80",
+    "\n",
+    "Old way",
+    "Stake_us",
+    "0",
+    "-0.0",
+    "\u2192",
+    "x" * 300,
+]
 
 plain_values = st.one_of(
     st.none(),
@@ -103,8 +153,12 @@ plain_values = st.one_of(
 # sensible values.
 _NONSENSE = st.one_of(plain_values, st.sampled_from([NotImplemented, object(), -1, 2**64, "3", 3.0]))
 _METHODS = {
-    "__eq__": _NONSENSE, "__ne__": _NONSENSE, "__lt__": _NONSENSE, "__le__": _NONSENSE,
-    "__gt__": _NONSENSE, "__ge__": _NONSENSE,
+    "__eq__": _NONSENSE,
+    "__ne__": _NONSENSE,
+    "__lt__": _NONSENSE,
+    "__le__": _NONSENSE,
+    "__gt__": _NONSENSE,
+    "__ge__": _NONSENSE,
     "__hash__": st.one_of(st.integers(), st.sampled_from(["h", 1.5, None])),
     "__bool__": st.one_of(st.booleans(), st.sampled_from([0, 1, None, "yes", 2.0])),
     "__float__": st.one_of(st.floats(), st.sampled_from([1, "1.0", None, True])),
@@ -114,8 +168,14 @@ _METHODS = {
     "__format__": st.one_of(st.text(max_size=10), st.sampled_from([None, 1])),
     "__len__": st.sampled_from([0, 1, 2, 3, 11, -1, 2**64, "3", 3.0, None]),
     "__round__": _NONSENSE,
-    "__add__": _NONSENSE, "__radd__": _NONSENSE, "__sub__": _NONSENSE, "__rsub__": _NONSENSE,
-    "__mul__": _NONSENSE, "__rmul__": _NONSENSE, "__truediv__": _NONSENSE, "__neg__": _NONSENSE,
+    "__add__": _NONSENSE,
+    "__radd__": _NONSENSE,
+    "__sub__": _NONSENSE,
+    "__rsub__": _NONSENSE,
+    "__mul__": _NONSENSE,
+    "__rmul__": _NONSENSE,
+    "__truediv__": _NONSENSE,
+    "__neg__": _NONSENSE,
     "__contains__": _NONSENSE,
     "__call__": _NONSENSE,
     "__getattr__": _NONSENSE,
@@ -136,13 +196,16 @@ def _method(name, answer):
         def method(self):
             return iter(items) if items is not None else answer
     elif name == "__getitem__":
+
         def method(self, key):
             if isinstance(key, int) and not 0 <= key < 8:
                 raise IndexError(key)
             return answer
     else:
+
         def method(self, *args, **kwargs):
             return answer
+
     method.__name__ = name
     return method
 

@@ -16,7 +16,6 @@ import random
 import types
 
 import pytest
-
 from fakehost import FakeHost, FixedClock, _Operations
 
 
@@ -76,8 +75,19 @@ def seeded_results(seed, count=40):
 
 # (id, session arguments, host set-up). Each session ends by itself well
 # within its scripted results.
-BASE = dict(casino="Lumen", table="T1", currency="USD", base_unit=1, initial_balance=1000, goal=60, max_loss=400,
-            number=[0, 1.0], to_addr="player@example.org", version="v2", liveStats=True)
+BASE = dict(
+    casino="Lumen",
+    table="T1",
+    currency="USD",
+    base_unit=1,
+    initial_balance=1000,
+    goal=60,
+    max_loss=400,
+    number=[0, 1.0],
+    to_addr="player@example.org",
+    version="v2",
+    liveStats=True,
+)
 
 
 def plan_layers(host):
@@ -116,7 +126,7 @@ def dummy_chip_blocks(calls):
     blocks = []
     for i, (name, _, _) in enumerate(calls):
         if name == "get_base_units":
-            names = [n for n, _, _ in calls[i:i + 5]]
+            names = [n for n, _, _ in calls[i : i + 5]]
             assert names == ["get_base_units", "click_at_base_unit", "click_on_black", "sleep", "click_at_undo"]
             blocks.append(range(i, i + 5))
     return blocks
@@ -129,7 +139,7 @@ def expected_after_swallowed(calls, index):
         return calls
     for block in dummy_chip_blocks(calls):
         if index in block:
-            return calls[:index + 1] + calls[block.stop:]
+            return calls[: index + 1] + calls[block.stop :]
     return None
 
 

@@ -14,28 +14,32 @@ numbers, the tools' fast native path. Each example runs in a forked child.
 
 import math
 
-from hypothesis import given
-from hypothesis import strategies as st
-
 from conftest import fuzz
 from forked_case import run_forked
 from hostile_host import BudgetSpent, HostileHost, HostilePlan, plans
 from hostile_values import check_error, values
+from hypothesis import given
+from hypothesis import strategies as st
 
 TOOLS = ["Velmora_Simulator", "Velmora_Percentage", "Velmora_Optimal_Base_Unit"]
 own = {}
 AMOUNTS = ["initial_balance", "goal", "max_loss"]
 
-sane_amounts = st.fixed_dictionaries({
-    "base_unit": st.sampled_from([1, 0.5, 2.5, 5, 0, -1]),
-    "initial_balance": st.sampled_from([100, 250.5, 40]),
-    "goal": st.sampled_from([20, 0, -5, 60.25]),
-    "max_loss": st.sampled_from([50, 10, 200]),
-})
+sane_amounts = st.fixed_dictionaries(
+    {
+        "base_unit": st.sampled_from([1, 0.5, 2.5, 5, 0, -1]),
+        "initial_balance": st.sampled_from([100, 250.5, 40]),
+        "goal": st.sampled_from([20, 0, -5, 60.25]),
+        "max_loss": st.sampled_from([50, 10, 200]),
+    }
+)
 # A goal or loss limit of +inf (or one far beyond the stakes) makes a session
 # that no loss limit or goal ends, in Python as here: not asked for.
-plain_amounts = st.one_of(st.integers(min_value=-300, max_value=300), st.floats(min_value=-300, max_value=300),
-                          st.sampled_from([math.nan, -math.inf, True, False, 0.125]))
+plain_amounts = st.one_of(
+    st.integers(min_value=-300, max_value=300),
+    st.floats(min_value=-300, max_value=300),
+    st.sampled_from([math.nan, -math.inf, True, False, 0.125]),
+)
 plain_balances = st.one_of(plain_amounts, st.just(math.inf))
 
 
@@ -64,12 +68,17 @@ def check_result(tool, result):
 
 
 @fuzz
-@given(tool=st.sampled_from(TOOLS), amounts=sane_amounts,
-       spoiled=st.dictionaries(st.sampled_from(["base_unit", *AMOUNTS]), values, max_size=2),
-       plan=plans(max_budget=3000), replaced=st.sets(st.sampled_from(["Velmora_Simulator", "Velmora_Percentage"])),
-       by_name=st.booleans())
-def test_the_analysis_tools_against_hostile_values_return_or_raise(velmora, tool, amounts, spoiled, plan, replaced,
-                                                                   by_name):
+@given(
+    tool=st.sampled_from(TOOLS),
+    amounts=sane_amounts,
+    spoiled=st.dictionaries(st.sampled_from(["base_unit", *AMOUNTS]), values, max_size=2),
+    plan=plans(max_budget=3000),
+    replaced=st.sets(st.sampled_from(["Velmora_Simulator", "Velmora_Percentage"])),
+    by_name=st.booleans(),
+)
+def test_the_analysis_tools_against_hostile_values_return_or_raise(
+    velmora, tool, amounts, spoiled, plan, replaced, by_name
+):
     own.update((name, getattr(velmora, name)) for name in TOOLS)
 
     def case():
@@ -85,14 +94,19 @@ def test_the_analysis_tools_against_hostile_values_return_or_raise(velmora, tool
 
 
 @fuzz
-@given(tool=st.sampled_from(TOOLS), base_unit=st.sampled_from([1, 0.5, 2, 5, 0, -1, True, 0.125]),
-       amounts=st.fixed_dictionaries({"initial_balance": plain_balances, "goal": plain_amounts,
-                                      "max_loss": plain_amounts}),
-       chips=st.one_of(st.lists(st.sampled_from([0.5, 1, 2, 5, 25, 0, -1, True]), max_size=5),
-                       st.tuples(st.sampled_from([1, 5]), st.sampled_from([0.5, 2]))),
-       seed=st.integers(min_value=0, max_value=2**32))
-def test_the_analysis_tools_with_the_standard_generator_return_or_raise(velmora, tool, base_unit, amounts, chips,
-                                                                        seed):
+@given(
+    tool=st.sampled_from(TOOLS),
+    base_unit=st.sampled_from([1, 0.5, 2, 5, 0, -1, True, 0.125]),
+    amounts=st.fixed_dictionaries(
+        {"initial_balance": plain_balances, "goal": plain_amounts, "max_loss": plain_amounts}
+    ),
+    chips=st.one_of(
+        st.lists(st.sampled_from([0.5, 1, 2, 5, 25, 0, -1, True]), max_size=5),
+        st.tuples(st.sampled_from([1, 5]), st.sampled_from([0.5, 2])),
+    ),
+    seed=st.integers(min_value=0, max_value=2**32),
+)
+def test_the_analysis_tools_with_the_standard_generator_return_or_raise(velmora, tool, base_unit, amounts, chips, seed):
     own.update((name, getattr(velmora, name)) for name in TOOLS)
 
     def case():

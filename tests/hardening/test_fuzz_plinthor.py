@@ -14,18 +14,18 @@ import sys
 import tempfile
 
 import pytest
-from hypothesis import given
-from hypothesis import strategies as st
-
 from conftest import fuzz
 from forked_case import run_forked
 from hostile_values import HostileInterrupt, check_error, values
+from hypothesis import given
+from hypothesis import strategies as st
 
 FUNCTIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
 PARAMS = ["file_path", "code_to_add", "target_line"]
 
-lines = st.lists(st.sampled_from(["ANCHOR\n", "ANCHOR", "x\n", "\n", "\r\n", "  ANCHOR  \r", "\u00e9\n", "tail"]),
-                 max_size=6)
+lines = st.lists(
+    st.sampled_from(["ANCHOR\n", "ANCHOR", "x\n", "\n", "\r\n", "  ANCHOR  \r", "\u00e9\n", "tail"]), max_size=6
+)
 texts = st.one_of(st.sampled_from(["ANCHOR", "", "\n", "x", "\udc80", "\x00"]), st.text(max_size=6), values)
 
 
@@ -51,10 +51,16 @@ def call_and_check(function, args, kwargs):
 
 @pytest.mark.parametrize("name", FUNCTIONS)
 @fuzz
-@given(content=lines, code=texts, target=texts, path_kind=st.sampled_from(["file", "folder", "missing", "value"]),
-       path_value=values)
-def test_insertion_returns_or_reports_and_keeps_a_reported_file(plinthor_module, name, content, code, target,
-                                                                path_kind, path_value):
+@given(
+    content=lines,
+    code=texts,
+    target=texts,
+    path_kind=st.sampled_from(["file", "folder", "missing", "value"]),
+    path_value=values,
+)
+def test_insertion_returns_or_reports_and_keeps_a_reported_file(
+    plinthor_module, name, content, code, target, path_kind, path_value
+):
     folder = tempfile.mkdtemp(prefix="plinthor-fuzz-")
     path = os.path.join(folder, "host.txt")
     original = "".join(content).encode("utf-8", "surrogateescape")
@@ -79,11 +85,14 @@ def test_insertion_returns_or_reports_and_keeps_a_reported_file(plinthor_module,
 
 @pytest.mark.parametrize("name", FUNCTIONS)
 @fuzz
-@given(args=st.lists(values, max_size=4), names=st.lists(st.sampled_from(PARAMS + ["bogus"]), max_size=3,
-                                                           unique=True), data=st.data())
+@given(
+    args=st.lists(values, max_size=4),
+    names=st.lists(st.sampled_from(PARAMS + ["bogus"]), max_size=3, unique=True),
+    data=st.data(),
+)
 def test_argument_binding_refuses_with_a_type_error(plinthor_module, name, args, names, data):
     kwargs = {key: data.draw(values) for key in names}
-    fits = len(args) + len(kwargs) == 3 and set(kwargs) <= set(PARAMS[len(args):])
+    fits = len(args) + len(kwargs) == 3 and set(kwargs) <= set(PARAMS[len(args) :])
     function = getattr(plinthor_module, name)
     folder = tempfile.mkdtemp(prefix="plinthor-fuzz-")
 

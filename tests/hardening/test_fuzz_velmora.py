@@ -12,19 +12,30 @@ import os
 import shutil
 import tempfile
 
-from hypothesis import given
-from hypothesis import strategies as st
-
 from conftest import fuzz
 from forked_case import run_forked
 from hostile_host import STRATEGY_PARAMS, BudgetSpent, HostileHost, HostilePlan, plans, session_arguments
 from hostile_values import check_error, values
+from hypothesis import given
+from hypothesis import strategies as st
 
-SETTING_KEYS = ["velmora_wait", "vl_wait", "wait", "wait_losses", "velmora_inc", "vl_inc", "inc", "ladder",
-                "ladder_step", "other"]
-json_values = st.recursive(st.none() | st.booleans() | st.integers() | st.floats() | st.text(max_size=8),
-                           lambda kids: st.lists(kids, max_size=3) | st.dictionaries(st.text(max_size=5), kids,
-                                                                                     max_size=3), max_leaves=5)
+SETTING_KEYS = [
+    "velmora_wait",
+    "vl_wait",
+    "wait",
+    "wait_losses",
+    "velmora_inc",
+    "vl_inc",
+    "inc",
+    "ladder",
+    "ladder_step",
+    "other",
+]
+json_values = st.recursive(
+    st.none() | st.booleans() | st.integers() | st.floats() | st.text(max_size=8),
+    lambda kids: st.lists(kids, max_size=3) | st.dictionaries(st.text(max_size=5), kids, max_size=3),
+    max_leaves=5,
+)
 settings_texts = st.one_of(
     st.builds(lambda d: json.dumps(d).encode(), st.dictionaries(st.sampled_from(SETTING_KEYS), json_values)),
     st.builds(lambda v: json.dumps(v).encode(), json_values),
@@ -48,10 +59,14 @@ def settings_folder(content):
 
 
 @fuzz
-@given(args=session_arguments(), plan=plans(), content=st.none() | settings_texts, by_name=st.booleans(),
-       appdata_set=st.booleans())
-def test_a_session_against_a_hostile_host_returns_none_or_raises(velmora, args, plan, content, by_name,
-                                                                 appdata_set):
+@given(
+    args=session_arguments(),
+    plan=plans(),
+    content=st.none() | settings_texts,
+    by_name=st.booleans(),
+    appdata_set=st.booleans(),
+)
+def test_a_session_against_a_hostile_host_returns_none_or_raises(velmora, args, plan, content, by_name, appdata_set):
     appdata, path = settings_folder(content)
 
     def case():
@@ -80,12 +95,15 @@ def test_a_session_against_a_hostile_host_returns_none_or_raises(velmora, args, 
 
 
 @fuzz
-@given(args=st.lists(values, max_size=13), names=st.lists(st.sampled_from(STRATEGY_PARAMS + ["bogus", "casino"]),
-                                                            max_size=6, unique=True), kw_values=st.data())
+@given(
+    args=st.lists(values, max_size=13),
+    names=st.lists(st.sampled_from(STRATEGY_PARAMS + ["bogus", "casino"]), max_size=6, unique=True),
+    kw_values=st.data(),
+)
 def test_argument_binding_refuses_without_entering_the_body(velmora, args, names, kw_values):
     kwargs = {name: kw_values.draw(values) for name in names}
     wanted = len(STRATEGY_PARAMS)
-    fits = (len(args) + len(kwargs) == wanted and set(kwargs) <= set(STRATEGY_PARAMS[len(args):]))
+    fits = len(args) + len(kwargs) == wanted and set(kwargs) <= set(STRATEGY_PARAMS[len(args) :])
 
     def case():
         os.environ.pop("APPDATA", None)  # a body entered must not reach a real settings file

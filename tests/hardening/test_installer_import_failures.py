@@ -9,9 +9,7 @@ Each case runs in a fresh interpreter.
 """
 
 import pytest
-
-from plinthor_host import HOST_HTML, HOST_JS, PATCHED_HTML, PATCHED_JS, install_copy, read_host, run_python, \
-    write_host
+from plinthor_host import HOST_HTML, HOST_JS, PATCHED_HTML, PATCHED_JS, install_copy, read_host, run_python, write_host
 
 PRELUDE = """
 class HostileError(Exception):
@@ -40,7 +38,9 @@ class Path:
 def test_a_failed_installation_can_be_retried(tmp_path, meipass, first, patched):
     install_copy(tmp_path)
     write_host(tmp_path)
-    code = PRELUDE + f"""
+    code = (
+        PRELUDE
+        + f"""
 sys._MEIPASS = {meipass}
 try:
     import Plinthor
@@ -52,6 +52,7 @@ sys._MEIPASS = {str(tmp_path)!r}
 import Plinthor
 print("second: imported")
 """
+    )
     result = run_python(code, tmp_path)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()

@@ -34,9 +34,21 @@ WINDOWS = 4
 
 
 class _MallInfo2(ctypes.Structure):
-    _fields_ = [(name, ctypes.c_size_t) for name in
-                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
-                 "keepcost")]
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in (
+            "arena",
+            "ordblks",
+            "smblks",
+            "hblks",
+            "hblkhd",
+            "usmblks",
+            "fsmblks",
+            "uordblks",
+            "fordblks",
+            "keepcost",
+        )
+    ]
 
 
 def _native_heap():
@@ -80,8 +92,9 @@ class QuietHost:
         self._feed = itertools.cycle(self.results)
         self.fail = fail or {}
         self.clock = 1000.5
-        self.chart = types.SimpleNamespace(update_graph=self._op("update_graph"),
-                                           keep_alive=self._op("keep_alive"), run=self._op("run"))
+        self.chart = types.SimpleNamespace(
+            update_graph=self._op("update_graph"), keep_alive=self._op("keep_alive"), run=self._op("run")
+        )
 
     def _op(self, name, answer=None):
         fail = self.fail.get(name)
@@ -96,16 +109,31 @@ class QuietHost:
     def kestrova(self):
         r = self.returned
         answers = {
-            "is_light": lambda: False, "bet_time_closed": lambda: True, "can_I_bet": lambda: True,
+            "is_light": lambda: False,
+            "bet_time_closed": lambda: True,
+            "can_I_bet": lambda: True,
             "result_check": lambda: next(self._feed),
-            "max_bets": lambda: r["max_bets"], "get_base_units": lambda: r["get_base_units"],
+            "max_bets": lambda: r["max_bets"],
+            "get_base_units": lambda: r["get_base_units"],
             "find_best_combination": lambda: r["chips"],
             "optimize_bet_placement": lambda: r["optimize_bet_placement"],
             "format_time": lambda: r["format_time"],
         }
-        silent = ["mute", "speak_message", "click_at_base_unit", "click_on_cheval", "click_on_number",
-                  "click_on_square", "click_on_black", "click_at_undo", "click_at_repeat", "click_at_double",
-                  "save_balance", "save_data", "send_email"]
+        silent = [
+            "mute",
+            "speak_message",
+            "click_at_base_unit",
+            "click_on_cheval",
+            "click_on_number",
+            "click_on_square",
+            "click_on_black",
+            "click_at_undo",
+            "click_at_repeat",
+            "click_at_double",
+            "save_balance",
+            "save_data",
+            "send_email",
+        ]
         ops = {name: self._op(name, answer) for name, answer in answers.items()}
         ops.update({name: self._op(name) for name in silent})
         return types.SimpleNamespace(**ops)
@@ -130,10 +158,19 @@ class Failure(Exception):
 
 
 def session_args(**overrides):
-    args = dict(casino=Fresh.text("Lumen"), table=Fresh.text("T1"), currency=Fresh.text("USD"),
-                base_unit=Fresh.number(1.0), initial_balance=Fresh.number(1000.0), goal=Fresh.number(5.0),
-                max_loss=Fresh.number(400.0), number=[Fresh.number(0.0), Fresh.number(1.5)],
-                to_addr=Fresh.text("player@example.org"), version=Fresh.text("v2"), liveStats=[1])
+    args = dict(
+        casino=Fresh.text("Lumen"),
+        table=Fresh.text("T1"),
+        currency=Fresh.text("USD"),
+        base_unit=Fresh.number(1.0),
+        initial_balance=Fresh.number(1000.0),
+        goal=Fresh.number(5.0),
+        max_loss=Fresh.number(400.0),
+        number=[Fresh.number(0.0), Fresh.number(1.5)],
+        to_addr=Fresh.text("player@example.org"),
+        version=Fresh.text("v2"),
+        liveStats=[1],
+    )
     args.update(overrides)
     return args
 
@@ -161,7 +198,7 @@ def window(call, tracked):
         call()
     gc.collect()
     refs_after = [sys.getrefcount(o) for o in tracked]
-    moved = [(o, b, a) for o, b, a in zip(tracked, refs_before, refs_after) if a != b]
+    moved = [(o, b, a) for o, b, a in zip(tracked, refs_before, refs_after, strict=True) if a != b]
     return moved, sys.getallocatedblocks() - blocks_before, native_heap() - heap_before
 
 
@@ -196,13 +233,29 @@ def raising(call, kind):
 LOSSES = [0] * 6 + [8]
 SESSIONS = {
     "step-1-win": (dict(), [8], "Old way", {}),
-    "ladder-and-loss-limit": (dict(goal=Fresh.number(500.0), max_loss=Fresh.number(200.0)), [0], ([1.0, 0.5], [1, 0]),
-                              {}),
-    "waiting-dummy-chip-fails": (dict(number=[Fresh.number(2.0), Fresh.number(1.5)]), [0, 0, 8], "Old way",
-                                 {"get_base_units": Failure, "max_bets": Failure}),
+    "ladder-and-loss-limit": (
+        dict(goal=Fresh.number(500.0), max_loss=Fresh.number(200.0)),
+        [0],
+        ([1.0, 0.5], [1, 0]),
+        {},
+    ),
+    "waiting-dummy-chip-fails": (
+        dict(number=[Fresh.number(2.0), Fresh.number(1.5)]),
+        [0, 0, 8],
+        "Old way",
+        {"get_base_units": Failure, "max_bets": Failure},
+    ),
 }
-FAILING = ["is_light", "can_I_bet", "click_on_cheval", "result_check", "update_graph", "format_time", "send_email",
-           "run"]
+FAILING = [
+    "is_light",
+    "can_I_bet",
+    "click_on_cheval",
+    "result_check",
+    "update_graph",
+    "format_time",
+    "send_email",
+    "run",
+]
 
 
 @pytest.mark.parametrize("name", list(SESSIONS))
@@ -217,8 +270,9 @@ def test_sessions_leave_nothing_behind(velmora, monkeypatch, name):
 def test_a_session_ended_by_a_host_error_leaves_nothing_behind(velmora, monkeypatch, operation):
     host = QuietHost([0, 0, 0, 8], "Old way", {operation: Failure}).install(velmora, monkeypatch)
     args = session_args(goal=Fresh.number(8.0))
-    assert_flat(raising(lambda: velmora.Velmora_Strategy(**args), Failure),
-                held(args.values()) + host.tracked() + [Failure])
+    assert_flat(
+        raising(lambda: velmora.Velmora_Strategy(**args), Failure), held(args.values()) + host.tracked() + [Failure]
+    )
 
 
 @pytest.mark.parametrize(
@@ -255,7 +309,7 @@ def test_the_settings_file_route_leaves_nothing_behind(velmora, monkeypatch, tmp
     [
         ({"velmora_wait": "3", "inc": 2.5}, None),
         ({"wait": "abc", "inc": [1], "other": None}, None),  # unusable values fall back quietly
-        ([1, "wait"], TypeError),                           # found by membership, refused by lookup
+        ([1, "wait"], TypeError),  # found by membership, refused by lookup
         (5, TypeError),
     ],
     ids=["values", "fallbacks", "list", "number"],
@@ -287,22 +341,22 @@ def test_reading_the_settings_file_leaves_nothing_behind(velmora, tmp_path, cont
 ANCHORED = "head\nANCHOR\nA\nB\nC\ntail\n"
 
 
-@pytest.mark.parametrize("function", ["add_code_after_line", "add_code_after_two_lines",
-                                      "add_code_after_three_lines"])
+@pytest.mark.parametrize("function", ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"])
 @pytest.mark.parametrize(
     "content, code, target, error",
     [
-        (ANCHORED, "BLOCK\n", "ANCHOR", None),       # rewritten
-        (ANCHORED, "BLOCK\n", "nowhere", None),      # not found, reported
-        (None, "BLOCK\n", "ANCHOR", None),           # missing file, reported
-        (ANCHORED, 7, "ANCHOR", None),               # the write fails part-way, reported
-        (ANCHORED, "BLOCK\n", 7, None),              # the anchor test fails, reported
-        (ANCHORED, "BLOCK\n", None, TypeError),      # refused arguments (one too many)
+        (ANCHORED, "BLOCK\n", "ANCHOR", None),  # rewritten
+        (ANCHORED, "BLOCK\n", "nowhere", None),  # not found, reported
+        (None, "BLOCK\n", "ANCHOR", None),  # missing file, reported
+        (ANCHORED, 7, "ANCHOR", None),  # the write fails part-way, reported
+        (ANCHORED, "BLOCK\n", 7, None),  # the anchor test fails, reported
+        (ANCHORED, "BLOCK\n", None, TypeError),  # refused arguments (one too many)
     ],
     ids=["rewrite", "not-found", "missing", "write-fails", "bad-anchor", "arguments"],
 )
-def test_the_installer_functions_leave_nothing_behind(plinthor_module, tmp_path, function, content, code, target,
-                                                      error):
+def test_the_installer_functions_leave_nothing_behind(
+    plinthor_module, tmp_path, function, content, code, target, error
+):
     path = tmp_path / "host.txt"
     name = str(path)
     insert = getattr(plinthor_module, function)
@@ -323,15 +377,22 @@ AMOUNTS = dict(initial_balance=Fresh.number(100.0), goal=Fresh.number(20.0), max
     "tool, base_unit, generator, error",
     [
         ("Velmora_Simulator", 1.0, None, None),
-        ("Velmora_Simulator", 1.0, "own", None),            # a generator of the host's own: the general path
-        ("Velmora_Simulator", 0.0, None, ValueError),       # a zero base unit would never end
+        ("Velmora_Simulator", 1.0, "own", None),  # a generator of the host's own: the general path
+        ("Velmora_Simulator", 0.0, None, ValueError),  # a zero base unit would never end
         ("Velmora_Simulator", "x", None, TypeError),
         ("Velmora_Percentage", 1.0, None, None),
         ("Velmora_Percentage", 0.0, None, ValueError),
         ("Velmora_Percentage", [1], None, TypeError),
     ],
-    ids=["simulator", "simulator-own-generator", "simulator-zero", "simulator-text", "percentage",
-         "percentage-zero", "percentage-list"],
+    ids=[
+        "simulator",
+        "simulator-own-generator",
+        "simulator-zero",
+        "simulator-text",
+        "percentage",
+        "percentage-zero",
+        "percentage-list",
+    ],
 )
 def test_the_analysis_tools_leave_nothing_behind(velmora, monkeypatch, tool, base_unit, generator, error):
     if generator == "own":

@@ -14,8 +14,9 @@ PRELUDE = textwrap.dedent(
 
 
 def run(code):
-    result = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(code)], capture_output=True, text=True,
-                            timeout=60)
+    result = subprocess.run(
+        [sys.executable, "-c", PRELUDE + textwrap.dedent(code)], capture_output=True, text=True, timeout=60
+    )
     assert result.returncode == 0, result.stderr
     return result.stdout.strip()
 
@@ -103,5 +104,7 @@ def test_a_second_interpreter_cannot_load_it():
             print(type(error).__name__, error)
         """
     )
-    assert out == ("RunFailedError <class 'ImportError'>: Interpreter change detected - "
-                   "this module can only be loaded into one interpreter per process.")
+    assert out == (
+        "RunFailedError <class 'ImportError'>: Interpreter change detected - "
+        "this module can only be loaded into one interpreter per process."
+    )

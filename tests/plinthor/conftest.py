@@ -3,9 +3,7 @@
 host folder holding a copy of the module with fresh index.html and
 scripts.js for tests that import it in a new process."""
 
-
 import pytest
-
 from plinthor_host import import_in_this_process, install_copy, write_host
 
 

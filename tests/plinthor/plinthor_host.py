@@ -136,8 +136,9 @@ def write_host(folder: Path, html: str | None = HOST_HTML, js: str | None = HOST
 
 
 def read_host(folder: Path) -> tuple[bytes | None, bytes | None]:
-    return tuple((folder / name).read_bytes() if (folder / name).exists() else None
-                 for name in ("index.html", "scripts.js"))
+    return tuple(
+        (folder / name).read_bytes() if (folder / name).exists() else None for name in ("index.html", "scripts.js")
+    )
 
 
 def install_copy(folder: Path) -> Path:
@@ -154,15 +155,29 @@ def drop_privileges() -> str:
     loaded, since the interpreter's own folder may be closed to that user."""
     if os.geteuid() != 0:
         return ""
+    return f"import os, stat, tempfile\nos.setgid({UNPRIVILEGED_ID}); os.setuid({UNPRIVILEGED_ID})\n"
+
+
+def host_folder_first(folder: Path) -> str:
+    """Code that makes an interpreter find modules in `folder` before anything
+    installed, as the host finds the copy it ships beside its files. A path
+    entry alone is not enough: an editable install puts a finder ahead of
+    sys.path, which would load the module from the build folder instead."""
     return (
-        "import os, stat, tempfile\n"
-        f"os.setgid({UNPRIVILEGED_ID}); os.setuid({UNPRIVILEGED_ID})\n"
+        "import importlib.machinery, sys\n"
+        f"sys.path.insert(0, {str(folder)!r})\n"
+        "class HostFolderFinder:\n"
+        "    @staticmethod\n"
+        "    def find_spec(name, path=None, target=None):\n"
+        "        if path is None:\n"
+        f"            return importlib.machinery.PathFinder.find_spec(name, [{str(folder)!r}])\n"
+        "sys.meta_path.insert(0, HostFolderFinder)\n"
     )
 
 
 def run_python(code: str, folder: Path) -> subprocess.CompletedProcess:
-    """Runs `code` in a fresh interpreter with `folder` first on sys.path."""
-    script = f"import sys\nsys.path.insert(0, {str(folder)!r})\n" + code
+    """Runs `code` in a fresh interpreter that finds modules in `folder` first."""
+    script = host_folder_first(folder) + code
     return subprocess.run([sys.executable, "-c", script], cwd=folder, capture_output=True, text=True, timeout=60)
 
 

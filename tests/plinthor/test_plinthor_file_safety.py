@@ -9,7 +9,6 @@ import tempfile
 from pathlib import Path
 
 import pytest
-
 from plinthor_host import UNPRIVILEGED_ID, drop_privileges, run_python
 
 ORIGINAL = "".join(f"line {n}\n" for n in range(200)) + "ANCHOR\n" + "tail\n"
@@ -94,8 +93,9 @@ def test_a_file_the_process_may_not_use_is_reported_and_kept(open_folder, mode):
     path.write_text(ORIGINAL)
     give_away(open_folder, path)
     path.chmod(mode)
-    result = call_in_fresh_process(open_folder, f"Plinthor.add_code_after_line({str(path)!r}, 'B\\n', 'ANCHOR')\n",
-                                   unprivileged=True)
+    result = call_in_fresh_process(
+        open_folder, f"Plinthor.add_code_after_line({str(path)!r}, 'B\\n', 'ANCHOR')\n", unprivileged=True
+    )
     assert result.returncode == 0, result.stderr
     assert result.stdout == f"An error occurred: [Errno 13] Permission denied: '{path}'\n"
     assert path.read_text() == ORIGINAL
@@ -109,8 +109,9 @@ def test_a_folder_the_process_may_not_write_is_refused(open_folder):
     give_away(open_folder, path)
     path.chmod(0o666)
     open_folder.chmod(0o555)
-    result = call_in_fresh_process(open_folder, f"Plinthor.add_code_after_line({str(path)!r}, 'B\\n', 'ANCHOR')\n",
-                                   unprivileged=True)
+    result = call_in_fresh_process(
+        open_folder, f"Plinthor.add_code_after_line({str(path)!r}, 'B\\n', 'ANCHOR')\n", unprivileged=True
+    )
     assert result.returncode == 0, result.stderr
     assert result.stdout.startswith("An error occurred: [Errno 13] Permission denied: ")
     assert result.stdout.count("\n") == 1

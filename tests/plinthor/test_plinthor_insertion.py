@@ -11,8 +11,6 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from plinthor_host import print_lines
-
 BLOCK = "BLOCK\n"
 FUNCTIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
 
@@ -39,20 +37,15 @@ def native(text):
         # Anchor at line k, followed by A, B, C, D.
         ("add_code_after_line", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK, "x\nANCHORBLOCK\nA\nB\nC\nD\n"),
         ("add_code_after_two_lines", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK, "x\nANCHOR\nA\nBLOCK\nA\nB\nC\nD\n"),
-        ("add_code_after_three_lines", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK,
-         "x\nANCHOR\nA\nB\nC\nBLOCK\nA\nB\nC\nD\n"),
+        ("add_code_after_three_lines", "x\nANCHOR\nA\nB\nC\nD\n", BLOCK, "x\nANCHOR\nA\nB\nC\nBLOCK\nA\nB\nC\nD\n"),
         # A block that starts with a line feed begins on the next line.
         ("add_code_after_line", "ANCHOR\nA\n", "\nBLOCK\n", "ANCHOR\nBLOCK\nA\n"),
         # The anchor on the last line, with and without its line feed.
         ("add_code_after_line", "x\nANCHOR", BLOCK, "x\nANCHORBLOCK\n"),
         ("add_code_after_line", "x\nANCHOR\n", "\nBLOCK\n", "x\nANCHOR\nBLOCK\n"),
         ("add_code_after_two_lines", "x\nANCHOR", BLOCK, "x\nANCHORBLOCK\n"),
-        ("add_code_after_three_lines", "x\nANCHOR\n", BLOCK, "x\nANCHOR\nBLOCK\n"),
-        # Fewer lines after the anchor than the function repeats.
+        # Exactly the one line the function repeats.
         ("add_code_after_two_lines", "ANCHOR\nA\n", BLOCK, "ANCHOR\nA\nBLOCK\nA\n"),
-        ("add_code_after_three_lines", "ANCHOR\nA\nB\nC\n", BLOCK, "ANCHOR\nA\nB\nC\nBLOCK\nA\nB\nC\n"),
-        ("add_code_after_three_lines", "ANCHOR\nA\nB\n", BLOCK, "ANCHOR\nA\nB\nBLOCK\nA\nB\n"),
-        ("add_code_after_three_lines", "ANCHOR\nA", BLOCK, "ANCHOR\nABLOCK\nA"),
         # Only the first line holding the anchor gets the block; part of a line matches.
         ("add_code_after_line", "ANCHOR 1\nANCHOR 2\n", BLOCK, "ANCHOR 1BLOCK\nANCHOR 2\n"),
         ("add_code_after_two_lines", "  <ANCHOR/> tail\nA\n", BLOCK, "  <ANCHOR/> tail\nA\nBLOCK\nA\n"),
@@ -64,6 +57,30 @@ def native(text):
 def test_block_placement(plinthor, capsys, text_file, function, before, block, after):
     path = text_file(before)
     getattr(plinthor, function)(str(path), block, "ANCHOR")
+    assert capsys.readouterr().out == ""
+    assert path.read_bytes() == native(after)
+
+
+@pytest.mark.parametrize(
+    "before, calls, after",
+    [
+        # Three or more lines after the anchor: those three go before the block.
+        ("ANCHOR\nA\nB\nC\n", 1, "ANCHOR\nA\nB\nC\nBLOCK\nA\nB\nC\n"),
+        # Fewer than three: none is copied, the block follows the anchor line.
+        ("x\nANCHOR\n", 1, "x\nANCHOR\nBLOCK\n"),
+        ("x\nANCHOR", 1, "x\nANCHORBLOCK\n"),
+        ("ANCHOR\nA\n", 1, "ANCHOR\nBLOCK\nA\n"),
+        ("ANCHOR\nA", 1, "ANCHOR\nBLOCK\nA"),
+        ("ANCHOR\nA\nB\n", 1, "ANCHOR\nBLOCK\nA\nB\n"),
+        ("C\nANCHORS\n", 2, "C\nANCHORS\nBLOCK\nBLOCK\n"),
+        # The first block makes a third line after the anchor, which the second call copies.
+        ("ANCHOR\nA\nB\n", 2, "ANCHOR\nBLOCK\nA\nB\nBLOCK\nBLOCK\nA\nB\n"),
+    ],
+)
+def test_three_lines_copies_the_group_only_when_all_three_exist(plinthor, capsys, text_file, before, calls, after):
+    path = text_file(before)
+    for _ in range(calls):
+        plinthor.add_code_after_three_lines(str(path), BLOCK, "ANCHOR")
     assert capsys.readouterr().out == ""
     assert path.read_bytes() == native(after)
 
@@ -188,8 +205,10 @@ def reference(text, block, anchor, repeated):
             if repeated == 0:
                 head = lines[: i + 1]
                 head[-1] = head[-1].removesuffix("\n")
-            else:
+            elif i + repeated < len(lines):
                 head = lines[: i + 1] + lines[i + 1 : i + 1 + repeated]
+            else:
+                head = lines[: i + 1]
             return "".join(head + [block] + lines[i + 1 :])
     return None
 
@@ -198,7 +217,7 @@ def reference(text, block, anchor, repeated):
 @given(
     text=st.text(alphabet="ab\r\n ", max_size=40),
     anchor=st.sampled_from(["a", "ab", "b a", "a\n", " "]),
-    function=st.sampled_from(list(zip(FUNCTIONS, [0, 1, 3]))),
+    function=st.sampled_from(list(zip(FUNCTIONS, [0, 1, 3], strict=True))),
 )
 def test_placement_matches_the_rule_on_any_file(plinthor, tmp_path_factory, text, anchor, function):
     name, repeated = function

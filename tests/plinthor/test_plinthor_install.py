@@ -11,7 +11,6 @@ import shutil
 import subprocess
 
 import pytest
-
 from plinthor_host import (
     A1,
     A2,
@@ -25,6 +24,7 @@ from plinthor_host import (
     HOST_JS,
     PATCHED_HTML,
     PATCHED_JS,
+    host_folder_first,
     print_lines,
     read_host,
     run_python,
@@ -65,10 +65,29 @@ def test_namespace_is_bound_in_order_with_the_exact_blocks(host_folder):
     assert result.returncode == 0, result.stderr
     folder = str(host_folder)
     assert eval(result.stdout) == (
-        ["os", "sys", "add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines",
-         "code1", "code2", "code3", "code4", "base_path", "file_path_html", "file_path_js"],
-        True, True, CODE1, CODE2, CODE3, CODE4,
-        folder, os.path.join(folder, "index.html"), os.path.join(folder, "scripts.js"),
+        [
+            "os",
+            "sys",
+            "add_code_after_line",
+            "add_code_after_two_lines",
+            "add_code_after_three_lines",
+            "code1",
+            "code2",
+            "code3",
+            "code4",
+            "base_path",
+            "file_path_html",
+            "file_path_js",
+        ],
+        True,
+        True,
+        CODE1,
+        CODE2,
+        CODE3,
+        CODE4,
+        folder,
+        os.path.join(folder, "index.html"),
+        os.path.join(folder, "scripts.js"),
     )
 
 
@@ -95,29 +114,50 @@ def not_found(anchor):
     "html, js, printed, expected_html, expected_js",
     [
         pytest.param(
-            None, HOST_JS,
+            None,
+            HOST_JS,
             [f"An error occurred: [Errno 2] No such file or directory: '{{folder}}{os.sep}index.html'"] * 2,
-            None, PATCHED_JS, id="missing-page",
+            None,
+            PATCHED_JS,
+            id="missing-page",
         ),
         pytest.param(
-            HOST_HTML.replace(A1, A1.rstrip()), HOST_JS, [not_found(A1)],
-            PATCHED_HTML.replace(A1 + CODE1, A1.rstrip() + "\n"), PATCHED_JS, id="option-without-trailing-blank",
+            HOST_HTML.replace(A1, A1.rstrip()),
+            HOST_JS,
+            [not_found(A1)],
+            PATCHED_HTML.replace(A1 + CODE1, A1.rstrip() + "\n"),
+            PATCHED_JS,
+            id="option-without-trailing-blank",
         ),
         pytest.param(
-            HOST_HTML.replace(A2, A2[1:]), HOST_JS, [not_found(A2)],
-            HOST_HTML.replace(A1 + "\n", A1 + CODE1).replace(A2, A2[1:]), PATCHED_JS, id="input-indented-less",
+            HOST_HTML.replace(A2, A2[1:]),
+            HOST_JS,
+            [not_found(A2)],
+            HOST_HTML.replace(A1 + "\n", A1 + CODE1).replace(A2, A2[1:]),
+            PATCHED_JS,
+            id="input-indented-less",
         ),
         pytest.param(
-            HOST_HTML, HOST_JS.replace(A3 + "\n", ""), [not_found(A3)],
-            PATCHED_HTML, PATCHED_JS.replace(A3 + CODE3, ""), id="no-trevali-call",
+            HOST_HTML,
+            HOST_JS.replace(A3 + "\n", ""),
+            [not_found(A3)],
+            PATCHED_HTML,
+            PATCHED_JS.replace(A3 + CODE3, ""),
+            id="no-trevali-call",
         ),
         pytest.param(
-            "", "", [not_found(A1), not_found(A2), not_found(A3), not_found(A4)], "", "", id="empty-files",
+            "",
+            "",
+            [not_found(A1), not_found(A2), not_found(A3), not_found(A4)],
+            "",
+            "",
+            id="empty-files",
         ),
     ],
 )
-def test_each_step_reports_on_its_own_and_the_rest_still_run(host_folder, html, js, printed, expected_html,
-                                                             expected_js):
+def test_each_step_reports_on_its_own_and_the_rest_still_run(
+    host_folder, html, js, printed, expected_html, expected_js
+):
     write_host(host_folder, html=html, js=js)
     if html is None:
         (host_folder / "index.html").unlink()
@@ -149,8 +189,9 @@ def test_undecodable_and_folder_files_are_reported_and_left_alone(host_folder):
     result = run_python(IMPORT, host_folder)
     assert result.returncode == 0, result.stderr
     js_error = f"[Errno 21] Is a directory: '{host_folder / 'scripts.js'}'"
-    assert result.stdout == print_lines(*[f"An error occurred: {decode_error}"] * 2,
-                                        *[f"An error occurred: {js_error}"] * 2)
+    assert result.stdout == print_lines(
+        *[f"An error occurred: {decode_error}"] * 2, *[f"An error occurred: {js_error}"] * 2
+    )
     assert (host_folder / "index.html").read_bytes() == garbage
 
 
@@ -228,7 +269,10 @@ globalThis.document = { getElementById: element };
 const source = require("fs").readFileSync(process.argv[1], "utf8");
 new Function(source)();
 const dropdown = elements["option_menu_strategy"];
-const choose = (value) => { dropdown.value = value; for (const [k, f] of dropdown.listeners) if (k === "change") f.call(dropdown); };
+const choose = (value) => {
+  dropdown.value = value;
+  for (const [k, f] of dropdown.listeners) if (k === "change") f.call(dropdown);
+};
 const seen = [];
 choose("Velmora");
 seen.push([elements["velmora_inc_container"].classList.set.has("hidden"), elements["velmora_inc"].value]);
@@ -236,8 +280,9 @@ choose("Trevali");
 seen.push([elements["velmora_inc_container"].classList.set.has("hidden"), elements["velmora_inc"].value]);
 console.log(JSON.stringify(seen));
 """
-    run = subprocess.run([node, "-e", harness, str(host_folder / "scripts.js")], capture_output=True, text=True,
-                         timeout=60)
+    run = subprocess.run(
+        [node, "-e", harness, str(host_folder / "scripts.js")], capture_output=True, text=True, timeout=60
+    )
     assert run.returncode == 0, run.stderr
     assert run.stdout.strip() == '[[false,"x"],[true,""]]'
 
@@ -285,8 +330,7 @@ def test_executing_a_second_module_object_raises(host_folder):
 
 
 def test_a_second_interpreter_cannot_create_the_module(host_folder):
-    inner = (
-        f"import sys\nsys.path.insert(0, {str(host_folder)!r})\n"
+    inner = host_folder_first(host_folder) + (
         "try:\n    import Plinthor\nexcept ImportError as error:\n    print(error, flush=True)\n"
     )
     code = IMPORT + (

@@ -51,9 +51,9 @@ def test_settings_pairs(velmora, members, expected):
     [
         (5, TypeError),
         (True, TypeError),
-        (["a", "wait"], TypeError),        # found in the list, then looked up by a text key
-        ("the inc value", TypeError),      # found as a substring
-        (["a", "b"], (0, 1.0)),            # searched, nothing found
+        (["a", "wait"], TypeError),  # found in the list, then looked up by a text key
+        ("the inc value", TypeError),  # found as a substring
+        (["a", "b"], (0, 1.0)),  # searched, nothing found
         ("xyz", (0, 1.0)),
     ],
 )

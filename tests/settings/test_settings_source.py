@@ -3,7 +3,6 @@
 import os
 
 import pytest
-
 from session_helpers import play
 
 
@@ -143,7 +142,9 @@ def test_argument_route_keeps_a_nan_increment(velmora, host, capsys):
     stop = Stop()
     host.answer(
         "find_best_combination",
-        lambda casino, table, currency, amount, version: {amount: 1} if amount == amount else (_ for _ in ()).throw(stop),
+        lambda casino, table, currency, amount, version: (
+            {amount: 1} if amount == amount else (_ for _ in ()).throw(stop)
+        ),
     )
     with pytest.raises(Stop):
         play(velmora, number=[1, "nan"], max_loss=1000)

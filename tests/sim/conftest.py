@@ -5,6 +5,7 @@ import pytest
 from velmora_sim.chips import CURRENCIES
 from velmora_sim.clock import VirtualClock
 from velmora_sim.kestrova import SimKestrova
+from velmora_sim.output import silent
 from velmora_sim.records import Records
 from velmora_sim.table import Table
 from velmora_sim.wheel import Wheel
@@ -16,12 +17,13 @@ class Driver:
     """The host operations with the casino and table filled in, and a wheel
     that shows the results a test queues."""
 
-    def __init__(self, balance_cents=100_000, currency=CURRENCY):
+    def __init__(self, balance_cents=100_000, currency=CURRENCY, chips_and_limits=None):
         self.queued: list[int] = []
         self.clock = VirtualClock(start=0)
         self.wheel = Wheel(seed=1, earlier_results=5, source=self.queued.pop)
-        self.table = Table(CURRENCIES[currency], self.clock, self.wheel, account=balance_cents)
-        self.host = SimKestrova(self.table, Records(None), casino=CASINO, table_name=TABLE, notes=lambda text: None)
+        table_currency = chips_and_limits or CURRENCIES[currency]
+        self.table = Table(table_currency, self.clock, self.wheel, account=balance_cents)
+        self.host = SimKestrova(self.table, Records(None), casino=CASINO, table_name=TABLE, say=silent)
         self.currency = currency
 
     def __getattr__(self, name):
@@ -42,3 +44,9 @@ class Driver:
 @pytest.fixture
 def driver():
     return Driver()
+
+
+@pytest.fixture(scope="session")
+def new_driver():
+    """Makes drivers, for tests that need more than one (one per generated example)."""
+    return Driver

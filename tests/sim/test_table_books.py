@@ -1,4 +1,4 @@
-"""Whatever the player does, the table's drift explains its books to the cent.
+"""Whatever the player does, the ledger's named causes explain its books to the cent.
 
 A player keeps books the way the strategy does: every click counts what it
 asked for (the amount it wanted broken into chips, spread over the chips it
@@ -6,7 +6,7 @@ got), a double doubles its stakes, a repeat adds its last round's stakes, an
 undo goes back to before its last action, and a result pays its stakes. The
 table refuses some of it (limits, funds, betting closed) and cannot form some
 amounts; the difference between the books and the account must be exactly
-the drift the table reports.
+the sum of the causes the ledger names from the table's records.
 """
 
 from fractions import Fraction
@@ -14,17 +14,23 @@ from fractions import Fraction
 from hypothesis import example, given, settings
 from hypothesis import strategies as st
 
-from velmora_sim import layout
+from velmora_sim import layout, ledger
 from velmora_sim.chips import Currency, cents
 from velmora_sim.clock import VirtualClock
 from velmora_sim.kestrova import SimKestrova
+from velmora_sim.output import silent
 from velmora_sim.records import Records
 from velmora_sim.table import Table
 from velmora_sim.wheel import Wheel
 
 # low maximums so that limits bite: straight 3, split 4, corner 5, black 6
 TINY = Currency("EUR", (0.1, 0.2, 0.5, 1, 2), (3, 4, 5, 5, 5, 5, 6))
-REGIONS = [("click_on_number", (17,)), ("click_on_cheval", (14, 17)), ("click_on_square", (13,)), ("click_on_black", ())]
+REGIONS = [
+    ("click_on_number", (17,)),
+    ("click_on_cheval", (14, 17)),
+    ("click_on_square", (13,)),
+    ("click_on_black", ()),
+]
 A, T = "C", "T"
 
 clicks = st.tuples(st.just("click"), st.integers(0, len(REGIONS) - 1))
@@ -50,9 +56,9 @@ class Books:
         self.history: list = []
         self.scale, self.scaled_chips, self.chip = Fraction(1), set(), None
 
-    def act(self, change):
+    def remember(self):
+        """Keeps the stakes as they are, for an undo of the next action."""
         self.history.append(dict(self.stakes))
-        change()
 
     def settle(self, result):
         self.account += sum(stake * layout.gross_return(region, result) for region, stake in self.stakes.items())
@@ -66,11 +72,11 @@ class Books:
 # an undo over chips that carry a shortfall; a repeat refused after betting closed
 @example(plan=[("ask", 0.15), ("click", 0), ("click", 0), ("undo", None)], start=2000)
 @example(plan=[("ask", 0.15), ("click", 0), ("spin", 5), ("close", None), ("repeat", None), ("spin", 17)], start=2000)
-def test_the_drift_is_exactly_the_difference_between_books_and_account(plan, start):
+def test_the_named_causes_are_exactly_the_difference_between_books_and_account(plan, start):
     queued = []
     clock = VirtualClock(start=0)
     table = Table(TINY, clock, Wheel(seed=0, earlier_results=1, source=queued.pop), account=start)
-    host = SimKestrova(table, Records(None), casino=A, table_name=T, notes=lambda text: None)
+    host = SimKestrova(table, Records(None), casino=A, table_name=T, say=silent)
     books = Books(start)
 
     def pay(amount):
@@ -93,21 +99,27 @@ def test_the_drift_is_exactly_the_difference_between_books_and_account(plan, sta
         elif kind == "click" and books.chip is not None:
             name, args = REGIONS[value]
             getattr(host, name)(A, T, *args)
-            region = {"click_on_number": layout.straight, "click_on_cheval": layout.split, "click_on_square": layout.corner}.get(
-                name, lambda: layout.BLACK_REGION
-            )(*args)
+            region = {
+                "click_on_number": layout.straight,
+                "click_on_cheval": layout.split,
+                "click_on_square": layout.corner,
+            }.get(name, lambda: layout.BLACK_REGION)(*args)
             amount = books.chip * books.scale
-            books.act(lambda: books.stakes.__setitem__(region, books.stakes.get(region, 0) + amount))
+            books.remember()
+            books.stakes[region] = books.stakes.get(region, 0) + amount
             pay(amount)
         elif kind == "double":
             host.click_at_double(A, T, 0, "v")
             total = sum(books.stakes.values())
-            books.act(lambda: books.stakes.update({r: 2 * s for r, s in books.stakes.items()}))
+            books.remember()
+            books.stakes = {r: 2 * s for r, s in books.stakes.items()}
             pay(total)
         elif kind == "repeat":
             host.click_at_repeat(A, T, 0, "v")
             previous = dict(books.previous)
-            books.act(lambda: [books.stakes.__setitem__(r, books.stakes.get(r, 0) + s) for r, s in previous.items()])
+            books.remember()
+            for r, s in previous.items():
+                books.stakes[r] = books.stakes.get(r, 0) + s
             pay(sum(previous.values()))
         elif kind == "undo":
             host.click_at_undo(A, T, 0, 0)
@@ -125,7 +137,10 @@ def test_the_drift_is_exactly_the_difference_between_books_and_account(plan, sta
 
     on_table_meant = sum(books.stakes.values())
     pending = sum((stake.unformed + stake.refused for stake in table.bets.values()), Fraction(0))
-    assert books.account - table.account == table.total_drift() - pending
+    causes = sum((ledger.round_causes(record) for record in table.rounds), ledger.Causes()) + ledger.pending_causes(
+        table.bets
+    )
+    assert books.account - table.account == causes.total
     assert on_table_meant - sum(table.on_table().values()) == pending
     assert table.account >= 0
     assert all(stake <= TINY.limit_cents[layout.LIMIT_INDEX[region[0]]] for region, stake in table.on_table().items())

@@ -1,9 +1,25 @@
-"""velmora-play: argument errors, a played session, a failing strategy."""
+"""velmora-play: every argument case ends in a run or one line; interrupts, quits and failed writes."""
+
+import csv
+import errno
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
 
 import pytest
 
-from velmora_sim import cli
+from velmora_sim import cli, records
 from velmora_sim.kestrova import SimKestrova
+
+ROOT = Path(__file__).resolve().parents[2]
+ONE_SESSION = {"sessions.csv", "balance_lists.json", "outbox/report-001.eml", "balance_chart.png"}
+MANY = {"many_sessions.csv", "many_sessions.png"}
 
 
 def run_cli(argv):
@@ -13,45 +29,224 @@ def run_cli(argv):
         return leaving.code
 
 
+def written(out: Path) -> set[str]:
+    """The files of the run under `out` (each run has a folder of its own)."""
+    return {
+        str(path.relative_to(folder))
+        for folder in out.iterdir()
+        if folder.is_dir()
+        for path in folder.rglob("*")
+        if path.is_file()
+    }
+
+
+def the_run_folder(out: Path) -> Path:
+    (folder,) = [path for path in out.iterdir() if path.is_dir()]
+    return folder
+
+
 @pytest.mark.parametrize(
-    "argv, message",
+    "argv, code, stderr_first, files_present",
     [
-        (["--balance", "-5"], "--balance cannot be negative"),
-        (["--balance", "abc"], "'abc' is not a number"),
-        (["--base-unit", "nan"], "'nan' is not a usable amount"),
-        (["--base-unit", "0.05"], "no chip of the table forms a base unit of 0.05 EUR"),
-        (["--base-unit", "0.123"], "whole number of cents"),
-        (["--base-unit", "300"], "over the table's split maximum"),
-        (["--loss-limit", "600"], "more than the balance"),
-        (["--goal", "0"], "--goal must be above 0"),
-        (["--wait", "1.5"], "'1.5' is not a whole number"),
-        (["--wait", "-1"], "--wait cannot be negative"),
-        (["--ladder-step", "0"], "--ladder-step must be above 0"),
-        (["--currency", "XYZ"], "invalid choice: 'XYZ'"),
-        (["--sessions", "0"], "--sessions must be at least 1"),
-        (["--sessions", "5", "--test-mode"], "play one session"),
-        (["--compare-estimate"], "add --sessions N"),
-        (["--bogus"], "unrecognized arguments: --bogus"),
+        pytest.param([], 0, "", ONE_SESSION, id="defaults"),
+        pytest.param(["--currency", "usd", "--seed", "5"], 0, "", ONE_SESSION, id="currency-any-case"),
+        pytest.param(
+            ["--base-unit", "0.5", "--ladder-step", "0.25", "--seed", "12"],
+            0,
+            "warning: Step-3 stakes of 0.5 x ladder steps of 0.25 need 0.125 EUR; the chips form only multiples of "
+            "0.10 EUR",
+            ONE_SESSION,
+            id="sub-cent-ladder-warns-and-explains",
+        ),
+        pytest.param(
+            ["--base-unit", "0.15", "--seed", "4"],
+            0,
+            "warning: the table's chips (0.1, 0.2",
+            ONE_SESSION,
+            id="unformable-base",
+        ),
+        pytest.param(
+            ["--sessions", "3", "--live-stats"],
+            0,
+            "warning: --live-stats and --show-chart chart one session: ignored with --sessions",
+            MANY,
+            id="live-stats-many",
+        ),
+        pytest.param(["--sessions", "3", "--seed", "1"], 0, "", MANY, id="many"),
+        pytest.param(
+            ["--show-chart"],
+            0,
+            "warning: --show-chart needs a display and none was found: ignored",
+            ONE_SESSION | {"live_stats.png"},
+            id="show-chart-without-display",
+        ),
+        pytest.param(
+            ["--wait", "21"], 2, "velmora-play: error: --wait 21: a run of 21 spins outside", set(), id="endless-wait"
+        ),
+        pytest.param(
+            ["--light-seconds", "1e6"],
+            2,
+            "velmora-play: error: --light-seconds 1000000.0 is more than a day",
+            set(),
+            id="never-open",
+        ),
+        pytest.param(
+            ["--ladder-step", "1e-300"],
+            2,
+            "velmora-play: error: --ladder-step 1e-300 is too small",
+            set(),
+            id="ladder-stuck",
+        ),
+        pytest.param(
+            ["--casino", "A\nB"], 2, "velmora-play: error: --casino cannot hold line breaks", set(), id="line-break"
+        ),
+        pytest.param(["--balance", "-5"], 2, "velmora-play: error: --balance cannot be negative", set(), id="negative"),
+        pytest.param(
+            ["--balance", "abc"],
+            2,
+            "velmora-play: error: argument --balance: 'abc' is not a number",
+            set(),
+            id="not-a-number",
+        ),
+        pytest.param(
+            ["--base-unit", "nan"],
+            2,
+            "velmora-play: error: argument --base-unit: 'nan' is not a usable amount",
+            set(),
+            id="nan",
+        ),
+        pytest.param(
+            ["--base-unit", "0.05"],
+            2,
+            "velmora-play: error: no chip of the table forms a base unit of 0.05 EUR",
+            set(),
+            id="no-chip",
+        ),
+        pytest.param(
+            ["--base-unit", "0.123"],
+            2,
+            "velmora-play: error: --base-unit must be a whole number of cents",
+            set(),
+            id="sub-cent",
+        ),
+        pytest.param(
+            ["--base-unit", "300"],
+            2,
+            "velmora-play: error: a base unit of 300 EUR is over the table's split maximum",
+            set(),
+            id="over-max",
+        ),
+        pytest.param(
+            ["--loss-limit", "600"],
+            2,
+            "velmora-play: error: --loss-limit 600 is more than the balance 500",
+            set(),
+            id="limit-over-balance",
+        ),
+        pytest.param(["--goal", "0"], 2, "velmora-play: error: --goal must be above 0", set(), id="no-goal"),
+        pytest.param(
+            ["--wait", "1.5"],
+            2,
+            "velmora-play: error: argument --wait: '1.5' is not a whole number",
+            set(),
+            id="wait-fraction",
+        ),
+        pytest.param(["--wait", "-1"], 2, "velmora-play: error: --wait cannot be negative", set(), id="wait-negative"),
+        pytest.param(
+            ["--ladder-step", "0"], 2, "velmora-play: error: --ladder-step must be above 0", set(), id="ladder-zero"
+        ),
+        pytest.param(
+            ["--currency", "XYZ"],
+            2,
+            "velmora-play: error: argument --currency: invalid choice: 'XYZ'",
+            set(),
+            id="currency",
+        ),
+        pytest.param(
+            ["--sessions", "0"], 2, "velmora-play: error: --sessions must be at least 1", set(), id="sessions-zero"
+        ),
+        pytest.param(
+            ["--sessions", "5", "--test-mode"],
+            2,
+            "velmora-play: error: --test-mode and --real-time play one session",
+            set(),
+            id="many-typed",
+        ),
+        pytest.param(
+            ["--compare-estimate"],
+            2,
+            "velmora-play: error: --compare-estimate compares with many sessions",
+            set(),
+            id="compare-alone",
+        ),
+        pytest.param(
+            ["--bogus"], 2, "velmora-play: error: unrecognized arguments: --bogus", set(), id="unknown-option"
+        ),
+        pytest.param(
+            ["--out", "{a_file}/sub"],
+            2,
+            "velmora-play: error: the output folder {a_file}/sub cannot be used: Not a directory",
+            None,
+            id="out-under-a-file",
+        ),
     ],
 )
-def test_impossible_arguments_give_one_line_and_a_non_zero_exit(argv, message, capsys):
-    assert run_cli(argv) == cli.EXIT_BAD_INPUT
+def test_cli_cases(velmora, tmp_path, capsys, monkeypatch, argv, code, stderr_first, files_present):
+    monkeypatch.delenv("DISPLAY", raising=False)
+    monkeypatch.delenv("WAYLAND_DISPLAY", raising=False)
+    a_file = tmp_path / "afile"
+    a_file.write_text("not a folder")
+    out = tmp_path / "out"
+    argv = [arg.format(a_file=a_file) for arg in argv]
+    if "--out" not in argv:
+        argv += ["--out", str(out)]
+
+    assert run_cli(argv) == code
     captured = capsys.readouterr()
-    assert captured.out == ""
-    assert captured.err.count("\n") == 1
-    assert captured.err.startswith("velmora-play: error: ") and message in captured.err
+    assert (captured.err.splitlines() or [""])[0].startswith(stderr_first.format(a_file=a_file))
+    if code == cli.EXIT_BAD_INPUT:
+        assert captured.out == "" and captured.err.count("\n") == 1
+        assert not out.exists() and a_file.read_text() == "not a folder"
+    if files_present is not None:
+        assert written(out) == files_present if out.exists() else files_present == set()
 
 
-def test_a_session_plays_and_prints_report_ledger_and_files(velmora, tmp_path, capsys):
+def test_help_and_version_document_the_exit_codes_and_outcomes(capsys):
+    assert run_cli(["--help"]) == 0
+    text = " ".join(capsys.readouterr().out.split())
+    for code in (
+        "0 played",
+        "2 bad arguments",
+        "3 the strategy",
+        "4 the strategy's balance",
+        "5 a file could not be written",
+        "130 interrupted",
+    ):
+        assert code in text
+    assert '"Table Limit" (any other stop' in text and '"Lost" (below the loss limit: practically never' in text
+    assert run_cli(["--version"]) == 0
+    assert re.fullmatch(r"velmora-play \d+\.\d+\.\d+\n", capsys.readouterr().out)
+
+
+def test_a_session_prints_its_report_with_the_stop_reason_and_the_ledger(velmora, tmp_path, capsys):
     assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == 0
     out = capsys.readouterr().out
     assert "[VL] " in out and "[table] round" in out
     assert "Outcome:         Won" in out
+    assert "Stopped because: goal reached: balance" in out
     assert "the two agree to the cent." in out
-    assert str(tmp_path / "sessions.csv") in out
+    assert str(the_run_folder(tmp_path) / "sessions.csv") in out
 
 
-def test_a_failing_strategy_exits_non_zero_with_the_tables_state(velmora, tmp_path, capsys, monkeypatch):
+def test_a_sub_cent_ladder_names_every_cent(velmora, tmp_path, capsys):
+    assert run_cli(["--base-unit", "0.5", "--ladder-step", "0.25", "--seed", "12", "--out", str(tmp_path)]) == 0
+    out = capsys.readouterr().out
+    assert "stake booked unrounded, placed rounded to cents (e.g. 1.125 booked, 1.12 placed per region)" in out
+    assert "stake the table's chips cannot form" in out and "payout: the strategy's" in out
+    assert "every cent of it has a cause named above." in out and "NOT EXPLAINED" not in out
+
+
+def test_a_failing_strategy_exits_3_with_the_tables_state(velmora, tmp_path, capsys, monkeypatch):
     def lost_screen(self, casino, table, n):
         raise RuntimeError("screen lost")
 
@@ -62,24 +257,172 @@ def test_a_failing_strategy_exits_non_zero_with_the_tables_state(velmora, tmp_pa
     assert "chips still on the table (11.00 EUR)" in err
 
 
-def test_many_sessions_print_outcome_shares_with_intervals(velmora, tmp_path, capsys):
-    pytest.importorskip("tqdm")
+@pytest.mark.parametrize(
+    "where, target",
+    [
+        ("set-up", "velmora_sim.session.load_velmora"),
+        ("mid-round", "velmora_sim.kestrova.SimKestrova.click_on_number"),
+        ("writing sessions.csv", None),
+    ],
+)
+def test_an_interrupt_exits_130_and_leaves_only_complete_files(velmora, tmp_path, capsys, monkeypatch, where, target):
+    def interrupt(*args):
+        raise KeyboardInterrupt
+
+    if target is None:
+        real_writerow = csv.writer  # the CSV is interrupted after its header line
+
+        class HalfWriter:
+            def __init__(self, handle):
+                self.writer, self.rows = real_writerow(handle), 0
+
+            def writerow(self, row):
+                self.rows += 1
+                if self.rows == 2:
+                    raise KeyboardInterrupt
+                self.writer.writerow(row)
+
+        monkeypatch.setattr(records.csv, "writer", HalfWriter)
+    else:
+        monkeypatch.setattr(target, interrupt)
+    assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_INTERRUPTED
+    err = capsys.readouterr().err
+    assert "Traceback" not in err and "interrupted" in err.lower()
+    assert not any(path.name.endswith(".part") for path in tmp_path.rglob("*"))
+    assert not any(path.name == "sessions.csv" for path in tmp_path.rglob("*"))
+    if where == "mid-round":
+        assert "chips still on the table (11.00 EUR)" in err
+    if where.startswith("writing"):  # the lists saved before it are whole
+        (lists,) = tmp_path.rglob("balance_lists.json")
+        assert set(json.loads(lists.read_text())) == {"spins", "balances"}
+
+
+@pytest.mark.parametrize(
+    "argv, name",
+    [
+        (["--seed", "3"], "sessions.csv"),  # written by the strategy's save_data
+        (["--seed", "3"], "balance_chart.png"),  # written after the session
+        (["--sessions", "3"], "many_sessions.csv"),
+    ],
+)
+def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys, monkeypatch, argv, name):
+    real_replace = os.replace
+
+    def disk_full(source, target):
+        if Path(target).name == name:
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        return real_replace(source, target)
+
+    monkeypatch.setattr(os, "replace", disk_full)
+    assert run_cli(argv + ["--out", str(tmp_path)]) == cli.EXIT_WRITE_FAILED
+    err = capsys.readouterr().err.splitlines()
+    assert err[-1] == f"velmora-play: error: cannot write {the_run_folder(tmp_path) / name}: No space left on device"
+    assert not [line for line in err if "Traceback" in line]
+    assert not any(path.name == name or path.name.endswith(".part") for path in tmp_path.rglob("*"))
+
+
+@pytest.mark.parametrize("last_entry", ["q", "QUIT", EOFError])
+def test_test_mode_quits_on_q_or_end_of_input_with_the_tables_state(velmora, tmp_path, capsys, monkeypatch, last_entry):
+    seen_before_prompt = []
+    entries = iter(["5", "8", "0", last_entry])
+
+    def typed(prompt):
+        seen_before_prompt.append(capsys.readouterr().out.splitlines()[-1])
+        entry = next(entries)
+        if entry is EOFError:
+            raise EOFError
+        return entry
+
+    monkeypatch.setattr("builtins.input", typed)
+    assert run_cli(["--test-mode", "--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_INTERRUPTED
+    err = capsys.readouterr().err
+    assert "Traceback" not in err and "Interrupted" in err
+    # the player sees the round's stake before typing its result, and the table as it was left
+    assert seen_before_prompt == [
+        # two rounds for the strategy's start-up (the history board, the latest result), then Step 1 and Step 2
+        "[table] round 1, no more bets: no chips on the table",
+        "[table] round 2, no more bets: no chips on the table",
+        "[table] round 3, no more bets: chips still on the table (11.00 EUR): " + SPLIT_CHIPS,
+        "[table] round 4, no more bets: chips still on the table (27.00 EUR): " + SPLIT_CHIPS + ", " + STRAIGHT_CHIPS,
+    ]
+    assert f"chips still on the table (27.00 EUR): {SPLIT_CHIPS}" in err
+
+
+SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
+SPLIT_CHIPS = ", ".join(f"split {a}-{b} 1.00" for a, b in SPLITS)
+STRAIGHT_CHIPS = ", ".join(f"number {n} 1.00" for n in sorted({n for pair in SPLITS for n in pair}))
+
+
+def test_compare_estimate_prints_the_wait_line_before_the_results(velmora, tmp_path, capsys, monkeypatch):
+    asked = []
+
+    def estimate(*args):
+        asked.append(args)
+        print("Please wait while calculating the probability ...")
+        return 41.3
+
+    monkeypatch.setattr(velmora, "Velmora_Percentage", estimate)
+    argv = [
+        "--sessions",
+        "5",
+        "--seed",
+        "1",
+        "--compare-estimate",
+        "--base-unit",
+        "2",
+        "--balance",
+        "800",
+        "--goal",
+        "60",
+        "--loss-limit",
+        "300",
+    ]
+    assert run_cli(argv + ["--out", str(tmp_path)]) == 0
+    out = capsys.readouterr().out.splitlines()
+    assert asked == [(2, 800, 60, 300)]
+    assert out[0] == "Please wait while calculating the probability ..." and out[1].startswith("5 sessions of Velmora")
+    assert "  built-in estimate (Velmora_Percentage):     41.3%" in out
+    assert "models a different, simpler betting pattern" in " ".join(out)
+
+
+def test_many_sessions_print_outcome_shares_and_write_their_settings(velmora, tmp_path, capsys):
     assert run_cli(["--sessions", "10", "--seed", "1", "--out", str(tmp_path)]) == 0
     out = capsys.readouterr().out
     shares = [line.split() for line in out.splitlines() if line.startswith("  ") and "% to" in line]
     assert [row[0] for row in shares] == ["Won", "Lost", "Tied", "Table"]
     assert sum(int(row[-5]) for row in shares) == 10
-    assert "Realised house edge" in out
-    assert (tmp_path / "many_sessions.csv").read_text().count("\n") == 11
+    assert "Realised house edge" in out and '"Table Limit" is the strategy\'s label' in out
+    rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))
+    assert [row["seed"] for row in rows] == [str(seed) for seed in range(1, 11)]
+    assert {(row["currency"], row["loss_limit"], row["ladder_step"], row["wait"]) for row in rows} == {
+        ("EUR", "200", "1.0", "0")
+    }
+    assert all(row["stop_reason"].startswith(("goal reached", "loss limit", "table maximum")) for row in rows)
 
 
-def test_compare_estimate_shows_both_figures_and_says_they_model_different_bets(velmora, tmp_path, capsys, monkeypatch):
-    asked = []
-    monkeypatch.setattr(velmora, "Velmora_Percentage", lambda *args: asked.append(args) or 41.3)
-    argv = ["--sessions", "5", "--seed", "1", "--compare-estimate", "--base-unit", "2", "--balance", "800", "--goal", "60", "--loss-limit", "300"]
-    run_cli(argv + ["--out", str(tmp_path)])
-    out = capsys.readouterr().out
-    assert asked == [(2, 800, 60, 300)]
-    assert "built-in estimate (Velmora_Percentage):     41.3%" in out
-    assert "simulated table, the real Velmora scheme:" in out
-    assert "models a different, simpler betting pattern" in out
+def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora, tmp_path):
+    env = dict(os.environ, PYTHONPATH=str(ROOT))
+    command = [sys.executable, "-m", "velmora_sim", "--sessions", "100000", "--seed", "1", "--out", str(tmp_path)]
+    process = subprocess.Popen(command, cwd=ROOT, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    progress = []  # the progress bar on stderr, read as it comes
+    reader = threading.Thread(target=lambda: progress.extend(iter(lambda: process.stderr.read(1), "")), daemon=True)
+    reader.start()
+    try:
+        deadline = time.monotonic() + 60
+        while not re.search(r"\b([3-9]|\d\d+)/100000", "".join(progress)) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        process.send_signal(signal.SIGINT)
+        out = process.stdout.read()
+        process.wait(timeout=60)
+        reader.join(timeout=60)
+    finally:
+        process.kill()
+
+    err = "".join(progress)
+    assert process.returncode == cli.EXIT_INTERRUPTED
+    (head,) = [line for line in out.splitlines() if line.startswith("PARTIAL SUMMARY")]
+    finished = int(re.search(r"the (\d+) sessions finished before the interrupt", head).group(1))
+    assert 3 <= finished < 100000
+    rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))
+    assert [int(row["seed"]) for row in rows] == list(range(1, finished + 1))
+    assert "KeyboardInterrupt" not in out + err and "stopped by an error" not in out

@@ -49,7 +49,7 @@ def brute_force_clicks(chips, amount, regions, max_layers=3, max_doubles=3):
     for count in range(1, max_layers + 1):
         for layer_chips in itertools.product(chips, repeat=count):
             for doubles in itertools.product(range(max_doubles + 1), repeat=count):
-                layers = list(zip(layer_chips, doubles))
+                layers = list(zip(layer_chips, doubles, strict=True))
                 if apply(layers) == amount:
                     cost = plans.clicks(layers, regions)
                     best = cost if best is None else min(best, cost)
@@ -78,7 +78,7 @@ def test_optimizer_plans_put_exactly_T_over_K_on_every_region(driver, K, T):
     plan = driver.optimize_bet_placement("EUR", K, T, "v")
     assert plan != "Old way"
     bets, doubles = plan
-    for chip, presses in zip(bets, doubles):
+    for chip, presses in zip(bets, doubles, strict=True):
         driver.chip(chip)
         for name, n in regions:
             getattr(driver, name)(n)
@@ -94,4 +94,3 @@ def test_optimizer_plans_put_exactly_T_over_K_on_every_region(driver, K, T):
 def test_optimizer_falls_back_when_no_plan_is_exact(driver, K, T):
     # 13.5 / 31 and 1 / 3 are not whole cents; 0.05 a region is below every chip
     assert driver.optimize_bet_placement("EUR", K, T, "v") == "Old way"
-

@@ -7,6 +7,7 @@ import json
 import pytest
 
 from velmora_sim.clock import VirtualClock
+from velmora_sim.output import silent
 from velmora_sim.records import Records, format_time
 from velmora_sim.vistrel import SimVistrel
 
@@ -62,7 +63,9 @@ def test_operations_for_another_table_raise(driver):
         driver.host.get_base_units("Test Casino", "Table 9", "USD")
 
 
-@pytest.mark.parametrize("seconds, text", [(0, "0:00:00"), (59, "0:00:59"), (59.9, "0:00:59"), (3661, "1:01:01"), (36000, "10:00:00")])
+@pytest.mark.parametrize(
+    "seconds, text", [(0, "0:00:00"), (59, "0:00:59"), (59.9, "0:00:59"), (3661, "1:01:01"), (36000, "10:00:00")]
+)
 def test_format_time(seconds, text):
     assert format_time(seconds) == text
 
@@ -80,9 +83,25 @@ def test_records_are_written_as_csv_json_and_eml(tmp_path):
     records.save_balance([0, 1, 2])
     records.save_balance([500.0, 489.0, 526.0])
     records.save_data(["14/12/2026", "Casino", "Velmora", 1, 500.0, 50.0, 526.0, "Won", "0:03:00"])
-    records.send_email("Casino", "T1", "me@example.com", "Won", "EUR", 1, 500.0, 526.0, 50.0, "0:03:00", "Velmora", from_addr="bot@example.com")
+    records.send_email(
+        "Casino",
+        "T1",
+        "me@example.com",
+        "Won",
+        "EUR",
+        1,
+        500.0,
+        526.0,
+        50.0,
+        "0:03:00",
+        "Velmora",
+        from_addr="bot@example.com",
+    )
 
-    assert json.loads((tmp_path / "balance_lists.json").read_text()) == [[0, 1, 2], [500.0, 489.0, 526.0]]
+    assert json.loads((tmp_path / "balance_lists.json").read_text()) == {
+        "spins": [0, 1, 2],
+        "balances": [500.0, 489.0, 526.0],
+    }
     rows = list(csv.reader(open(tmp_path / "sessions.csv")))
     assert rows[0][0] == "date" and rows[1][6:8] == ["526.0", "Won"]
     message = email.message_from_bytes(records.mail_files[0].read_bytes())
@@ -95,7 +114,7 @@ def test_records_are_written_as_csv_json_and_eml(tmp_path):
 
 def test_live_chart_records_updates_and_draws_them(tmp_path):
     pytest.importorskip("matplotlib")
-    vistrel = SimVistrel(tmp_path, show=False, notes=lambda text: None)
+    vistrel = SimVistrel(tmp_path, show=False, say=silent)
     plot = vistrel.VistrelPlot("Live Stats", "Velmora", "assets/icon.ico", 500.0)
     plot.update_graph("Velmora", [0], [500.0], 0)
     plot.update_graph("Velmora", [0, 1], [500.0, 489.0], 11.0)
@@ -103,3 +122,23 @@ def test_live_chart_records_updates_and_draws_them(tmp_path):
     plot.run()
     assert (plot.xs, plot.ys, plot.stakes) == ([0, 1], [500.0, 489.0], {1: 11.0})
     assert plot.png.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+@pytest.mark.parametrize(
+    "goal, goal_drawn",
+    [(50, True), (5000, False)],  # a goal far out of reach would flatten the curve: only its legend entry remains
+)
+def test_the_balance_chart_keeps_the_curve_readable_and_the_limit_line_visible(goal, goal_drawn):
+    pytest.importorskip("matplotlib")
+    from velmora_sim import chart
+
+    figure = chart.balance_figure(
+        [0, 1, 2, 3], [500, 489, 462, 500], initial=500, goal=goal, max_loss=200, stakes=[(1, 11), (2, 27)]
+    )
+    balance_axes, stake_axes = figure.axes
+    low, high = balance_axes.get_ylim()
+    lines = {line.get_label(): line for line in balance_axes.get_lines()}
+    assert "loss limit 300.00" in lines and low <= 300
+    assert (f"goal {500 + goal:.2f}" in lines) == goal_drawn
+    assert (high >= 500 + goal) == goal_drawn
+    assert [patch.get_height() for patch in stake_axes.patches] == [11, 27]  # the stakes sit in their own panel

@@ -4,6 +4,8 @@ from fractions import Fraction
 
 import pytest
 
+from velmora_sim.ledger import Causes, round_causes
+
 SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
 STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
 CORNERS = [10, 11, 22, 23]
@@ -99,7 +101,10 @@ def test_double_doubles_every_stake_and_undo_takes_back_the_last_action(driver):
         # EUR maximums: straight 100, split 200, corner 400, black 5000
         ([("chip", 100), ("click_on_number", 5), ("chip", 0.1), ("click_on_number", 5)], "over the table maximum"),
         ([("chip", 100), ("click_on_number", 5), ("click_at_double", 0, "v")], "over the table maximum"),
-        ([("chip", 100), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8)], "over the table maximum"),
+        (
+            [("chip", 100), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8), ("click_on_cheval", 5, 8)],
+            "over the table maximum",
+        ),
     ],
 )
 def test_stakes_over_the_table_maximum_are_refused(driver, actions, reason):
@@ -130,7 +135,13 @@ def test_chips_beyond_the_account_and_after_betting_closed_are_refused(driver):
 
 @pytest.mark.parametrize(
     "call, args",
-    [("click_on_cheval", (8, 10)), ("click_on_cheval", (3, 4)), ("click_on_number", (37,)), ("click_on_square", (12,)), ("click_on_square", (33,))],
+    [
+        ("click_on_cheval", (8, 10)),
+        ("click_on_cheval", (3, 4)),
+        ("click_on_number", (37,)),
+        ("click_on_square", (12,)),
+        ("click_on_square", (33,)),
+    ],
 )
 def test_regions_that_are_not_on_the_cloth_raise(driver, call, args):
     driver.chip(1)
@@ -154,8 +165,9 @@ def test_a_stake_the_chips_cannot_form_is_explained_at_the_result(driver):
 
     player = -11 * Fraction(15) + 18 * 15  # the player's books, in cents
     table = driver.table.account - 100_000
-    assert player - table == driver.table.drift["unformed"] == 35
-    assert driver.table.drift["refused"] == 0
+    # 0.05 short on each of 11 splits; the win booked 18 x 0.15 and was paid 18 x 0.10
+    assert round_causes(driver.table.rounds[-1]) == Causes(unformed=-55, payout=90)
+    assert player - table == 35
 
 
 def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
@@ -164,7 +176,7 @@ def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
     driver.click_on_number(1)
     driver.click_on_number(2)  # refused: the player still books it
     driver.spin(5)
-    assert driver.table.drift["refused"] == -100
+    assert round_causes(driver.table.rounds[-1]) == Causes(refused=-100)
 
     driver.table.account = 0
     driver.get_base_units(driver.currency)
@@ -172,5 +184,4 @@ def test_refused_chips_are_explained_and_a_refused_dummy_chip_nets_out(driver):
     driver.click_on_black()  # refused, then "taken back": nothing booked
     driver.click_at_undo(0, 0)
     driver.spin(2)
-    assert driver.table.drift["refused"] == -100
-
+    assert round_causes(driver.table.rounds[-1]) == Causes()

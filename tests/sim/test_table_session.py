@@ -1,18 +1,21 @@
 """Whole Velmora sessions on the simulated table, checked against the table's own account."""
 
 import contextlib
+import csv
 import io
+import json
 
 import pytest
 
 from velmora_sim.kestrova import SimKestrova
+from velmora_sim.output import silent
 from velmora_sim.session import SessionSettings, play, table_state
 
 
 def quiet_play(settings, folder=None):
     lines = []
     with contextlib.redirect_stdout(io.StringIO()) as printed:
-        run = play(settings, folder, echo=lines.append)
+        run = play(settings, folder, say=lines.append)
     return run, lines, printed.getvalue()
 
 
@@ -45,8 +48,9 @@ def test_a_base_unit_the_chips_cannot_form_is_explained_by_chip_rounding(velmora
     assert run.error is None
     assert run.ledger.difference != 0
     assert run.ledger.agrees
-    assert run.ledger.difference == run.ledger.unformed
-    assert "chip rounding" in "\n".join(run.ledger.lines())
+    assert run.ledger.causes.unformed < 0 and run.ledger.causes.refused == 0
+    assert run.ledger.difference == run.ledger.causes.total
+    assert "stake the table's chips cannot form" in "\n".join(run.ledger.lines())
 
 
 def test_the_balance_chart_is_drawn(velmora, tmp_path):
@@ -83,7 +87,7 @@ def test_in_test_mode_the_typed_results_are_the_wheels_and_the_strategys(velmora
     typed = iter(["5", "8", "0", "x", "0", "17", "2", "33", "11"])
     settings = SessionSettings(seed=3, test_mode=True)
     with contextlib.redirect_stdout(io.StringIO()):
-        run = play(settings, None, echo=lambda line: None, typed_prompt=lambda prompt: next(typed))
+        run = play(settings, None, say=silent, typed_prompt=lambda prompt: next(typed))
 
     assert run.error is None
     assert [r.result for r in run.table.rounds] == [5, 8, 0, 0, 17, 2, 33, 11]
@@ -98,3 +102,58 @@ def test_a_session_leaves_the_host_modules_and_the_strategy_as_it_found_them(vel
     quiet_play(SessionSettings(seed=3))
     assert (sys.modules["Kestrova"], sys.modules["Vistrel"]) == host_modules
     assert (velmora.Kestrova, velmora.Vistrel, velmora.time, velmora.test) == bound_before
+
+
+def test_a_loss_limit_stop_names_the_stake_the_strategy_would_have_placed_next(velmora):
+    run, _, _ = quiet_play(SessionSettings(seed=5, goal=400))
+    reason = run.stop_reason
+    assert run.outcome == "Table Limit" and reason.startswith("loss limit: the next stake, ")
+    stake = float(reason.split("the next stake, ")[1].split()[0])
+    # the same seed with room below the floor plays on: its next round holds exactly that stake
+    longer, _, _ = quiet_play(SessionSettings(seed=5, goal=400, loss_limit=500))
+    stopped_at = len(run.table.rounds)
+    assert [r.result for r in longer.table.rounds[:stopped_at]] == [r.result for r in run.table.rounds]
+    assert longer.table.rounds[stopped_at].staked == round(stake * 100)
+
+
+def test_a_stake_over_the_table_maximum_is_named_with_its_kind_amount_and_limit(velmora):
+    # EUR splits take at most 200: 20 x ladder 2, 12, 22 ...
+    run, _, _ = quiet_play(
+        SessionSettings(seed=3, base_unit=20, balance=5000, goal=5000, loss_limit=5000, ladder_step=10)
+    )
+    last_per_region = max(run.table.rounds[-1].stakes.values())
+    assert run.outcome == "Table Limit"
+    assert run.stop_reason == (
+        f"table maximum: the next stake of {last_per_region / 100 + 200:.2f} per split (Step 3, ladder "
+        f"{last_per_region / 2000 + 10}) "
+        "is above the table's split maximum of 200.00"
+    )
+
+
+def test_the_records_carry_the_runs_settings_and_stop_reason_beside_the_hosts_fields(velmora, tmp_path):
+    run, _, _ = quiet_play(SessionSettings(seed=3, wait=2, ladder_step=0.5, currency="GBP"), tmp_path)
+    (row,) = list(csv.DictReader(open(tmp_path / "sessions.csv")))
+    assert list(row)[:9] == [
+        "date",
+        "casino",
+        "strategy",
+        "base_unit",
+        "initial_balance",
+        "goal",
+        "final_balance",
+        "outcome",
+        "duration",
+    ]
+    assert (row["outcome"], row["final_balance"]) == (run.outcome, str(run.final_balance))
+    assert {name: row[name] for name in ("seed", "currency", "loss_limit", "ladder_step", "wait", "spins")} == {
+        "seed": "3",
+        "currency": "GBP",
+        "loss_limit": "200",
+        "ladder_step": "0.5",
+        "wait": "2",
+        "spins": str(run.spins_read),
+    }
+    assert row["stop_reason"] == run.stop_reason and run.stop_reason.startswith("goal reached")
+    report = run.records.mails[0].get_content()
+    assert f"Stopped because: {run.stop_reason}" in report and "Seed:            3" in report
+    assert set(json.loads((tmp_path / "balance_lists.json").read_text())) == {"spins", "balances"}

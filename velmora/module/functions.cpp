@@ -3,6 +3,7 @@
 #include "velmora/module/functions.hpp"
 
 #include <array>
+#include <string>
 
 #include "common/python/functions.hpp"
 #include "velmora/analysis/analysis.hpp"
@@ -38,14 +39,22 @@ constexpr python::Signature<4> kPercentage{"Velmora_Percentage", kSimulationPara
 constexpr python::Signature<6> kOptimalBaseUnit{
     "Velmora_Optimal_Base_Unit", {"casino", "table", "currency", "initial_balance", "goal", "max_loss"}};
 
+// "/": the single argument of a METH_O function is positional only.
+const std::string kReadDataDoc = python::signed_doc("read_data_from_file", std::array{"file_path", "/"});
+const std::string kProcessDataDoc =
+    python::signed_doc("process_velmora_data", std::array{"data", "/"}, settings::kProcessVelmoraDataDoc);
+const std::string kStrategyDoc = python::signed_doc(kStrategy, engine::kStrategyDoc);
+const std::string kSimulatorDoc = python::signed_doc(kSimulator);
+const std::string kPercentageDoc = python::signed_doc(kPercentage);
+const std::string kOptimalDoc = python::signed_doc(kOptimalBaseUnit);
+
 PyMethodDef kFunctions[] = {
-    python::single_argument_method<settings::read_data_from_file>("read_data_from_file", nullptr),
-    python::single_argument_method<settings::process_velmora_data>("process_velmora_data",
-                                                                   settings::kProcessVelmoraDataDoc),
-    python::method<kStrategy, velmora_strategy>(engine::kStrategyDoc),
-    python::method<kSimulator, analysis::velmora_simulator>(nullptr),
-    python::method<kPercentage, analysis::velmora_percentage>(nullptr),
-    python::method<kOptimalBaseUnit, analysis::velmora_optimal_base_unit>(nullptr),
+    python::single_argument_method<settings::read_data_from_file>("read_data_from_file", kReadDataDoc.c_str()),
+    python::single_argument_method<settings::process_velmora_data>("process_velmora_data", kProcessDataDoc.c_str()),
+    python::method<kStrategy, velmora_strategy>(kStrategyDoc.c_str()),
+    python::method<kSimulator, analysis::velmora_simulator>(kSimulatorDoc.c_str()),
+    python::method<kPercentage, analysis::velmora_percentage>(kPercentageDoc.c_str()),
+    python::method<kOptimalBaseUnit, analysis::velmora_optimal_base_unit>(kOptimalDoc.c_str()),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -29,9 +29,9 @@ def add_code_after_two_lines(file_path: Any, code_to_add: str, target_line: str)
 def add_code_after_three_lines(file_path: Any, code_to_add: str, target_line: str) -> None:
     """Insert code_to_add after the first line containing target_line and the
     three lines after it, which are written again after the block (line k, A,
-    B, C, block, A, B, C, D, ...). With only one or two lines after the anchor
-    those lines are copied before the block (line k, A, block, A); with none,
-    the block follows the anchor line. Reports like add_code_after_line.
+    B, C, block, A, B, C, D, ...). With fewer than three lines after the
+    anchor nothing is copied: the block follows the anchor line (line k,
+    block, A). Reports like add_code_after_line.
     """
 
 code1: str

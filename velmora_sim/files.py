@@ -1,0 +1,79 @@
+"""The output folder of a run, and files written whole or not at all.
+
+Every file is written to a temporary name beside it and then moved over its
+final name, so that an interrupt or a full disk never leaves half a file: a
+reader finds the old file, the new one, or none. Each run gets a sub-folder
+of its own, so that files of an earlier run are never mixed with its own.
+"""
+
+from __future__ import annotations
+
+import contextlib
+import os
+import tempfile
+import time
+from collections.abc import Callable
+from pathlib import Path
+from typing import IO
+
+
+class WriteFailed(Exception):
+    """A file of the run could not be written; the text names the file and the system's reason."""
+
+    def __init__(self, path: Path, reason: str):
+        super().__init__(f"cannot write {path}: {reason}")
+        self.path = path
+
+
+class UnusableFolder(Exception):
+    """The output folder cannot be made or written to."""
+
+
+def _reason(error: OSError) -> str:
+    return error.strerror or str(error)
+
+
+def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = False) -> Path:
+    """Writes `path` through `write(handle)`, all at once."""
+    path = Path(path)
+    try:
+        path.parent.mkdir(parents=True, exist_ok=True)
+        handle_no, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".part")
+    except OSError as error:
+        raise WriteFailed(path, _reason(error)) from None
+    try:
+        mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
+        with os.fdopen(handle_no, **mode) as handle:
+            write(handle)
+        os.replace(temporary, path)
+    except OSError as error:
+        _remove(temporary)
+        raise WriteFailed(path, _reason(error)) from None
+    except BaseException:
+        _remove(temporary)
+        raise
+    return path
+
+
+def _remove(temporary: str) -> None:
+    with contextlib.suppress(OSError):
+        os.unlink(temporary)
+
+
+def run_folder(parent: Path, label: str, now: Callable[[], float] = time.time) -> Path:
+    """Makes `parent`/<date-time>-<label>, a new folder for one run, and checks that
+    it takes files. Raises UnusableFolder with one line when it cannot."""
+    parent = Path(parent)
+    stamp = time.strftime("%Y%m%d-%H%M%S", time.localtime(now()))
+    try:
+        parent.mkdir(parents=True, exist_ok=True)
+        for attempt in range(1, 1000):
+            folder = parent / (f"{stamp}-{label}" + (f"-{attempt}" if attempt > 1 else ""))
+            with contextlib.suppress(FileExistsError):
+                folder.mkdir()
+                break
+        with tempfile.TemporaryFile(dir=folder):
+            pass
+    except OSError as error:
+        raise UnusableFolder(f"the output folder {parent} cannot be used: {_reason(error)}") from None
+    return folder

@@ -1,0 +1,72 @@
+"""Why a session stopped, told from the settings, the books and the final balance.
+
+The strategy reports an outcome label decided from the balance alone: "Won",
+"Lost", "Tied" or "Table Limit" (any other stop: neither up by the goal, nor
+below the floor, nor back where it started). It does not say which of its
+stop tests ended the session, so the runner works it out the way the
+strategy tests it, in the same order:
+
+    goal       the balance reached start + goal
+    floor      the balance fell below start - loss limit (practically never:
+               the strategy stops before a bet that could cross the floor)
+    maximum    the next stake per region is above the table's maximum for
+               its kind (splits first, then numbers, then corners)
+    loss limit the next stake would take the balance below the floor
+"""
+
+from __future__ import annotations
+
+from .books import REGIONS_AT_STEP, Plan, StrategyBooks
+from .chips import LIMIT_KINDS, Currency
+
+# The table maximum each kind of region is tested against, in the strategy's order.
+_LIMIT_OF = (("split", "split"), ("straight", "straight_up"), ("corner", "corner"))
+_NAMES = {"split": "split", "straight": "number", "corner": "corner"}
+
+
+def stop_reason(settings, currency: Currency, books: StrategyBooks, balances: list, final_balance) -> str:
+    initial = round(settings.balance, 2)
+    floor = initial - round(settings.loss_limit, 2)
+    target = initial + round(settings.goal, 2)
+    if final_balance >= target:
+        goal = round(settings.goal, 2)
+        return (
+            f"goal reached: balance {final_balance:.2f} is at least {target:.2f} "
+            f"(start {initial:.2f} + goal {goal:.2f})"
+        )
+    if final_balance < floor:
+        return f"floor: the balance {final_balance:.2f} fell below the loss-limit floor of {floor:.2f}"
+    peak = max(balances[:-1], default=initial)
+    plan = books.next_plan(final_balance, peak)
+    over = _over_maximum(plan, currency)
+    if over:
+        return over
+    stake = plan.total()
+    if final_balance - stake < floor:
+        return (
+            f"loss limit: the next stake, {stake:.2f} on {REGIONS_AT_STEP[plan.step]} regions ({_describe(plan)}), "
+            f"could have taken the balance from {final_balance:.2f} to {final_balance - stake:.2f}, below the floor "
+            f"of {floor:.2f}"
+        )
+    return "no stop test of the strategy explains the stop"
+
+
+def _over_maximum(plan: Plan, currency: Currency) -> str:
+    for kind, limit_kind in _LIMIT_OF:
+        unit = plan.unit(kind)
+        limit = currency.limits[LIMIT_KINDS.index(limit_kind)]
+        if unit > 0 and round(unit, 2) > limit:
+            return (
+                f"table maximum: the next stake of {_amount(round(unit, 2))} per {_NAMES[kind]} ({_describe(plan)}) "
+                f"is above the table's {limit_kind} maximum of {limit:.2f}"
+            )
+    return ""
+
+
+def _amount(value: float) -> str:
+    """Two decimals, or three significant digits for amounts no table takes (a ladder step of 1e308)."""
+    return f"{value:.2f}" if abs(value) < 1e12 else f"{value:.3g}"
+
+
+def _describe(plan: Plan) -> str:
+    return f"Step 3, ladder {plan.ladder}" if plan.step == 3 else f"Step {plan.step}"
