@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstdint>
 
-#include "velmora/analysis/exact_round.hpp"
+#include "common/exact_round.hpp"
 #include "velmora/analysis/roulette_draws.hpp"
 
 using velmora::analysis::RouletteDraws;
-namespace mt = velmora::analysis::mt;
+namespace mt = common::mt;
 
 namespace {
 
@@ -46,7 +46,7 @@ void python_seed(std::uint32_t seed, std::uint32_t* state) {
 
 double round2(double x) {
     double out;
-    if (velmora::analysis::round2_fast(x, out)) return out;
+    if (common::round2_fast(x, out)) return out;
     char text[400];
     std::snprintf(text, sizeof text, "%.2f", x);  // glibc: exact, halves to even
     return std::strtod(text, nullptr);

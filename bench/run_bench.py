@@ -23,7 +23,9 @@ import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, HERE)
+# This script runs outside pytest, so the tests' `pythonpath` setting does not
+# reach it: the baseline's tools are the tests' plain-Python model, found here.
+sys.path.insert(0, os.path.join(ROOT, "tests", "analysis"))
 
 for _name in ("Kestrova", "Vistrel"):
     sys.modules.setdefault(_name, types.ModuleType(_name))
@@ -100,7 +102,7 @@ class CountingRandom:
 def spins_of(seed, args):
     random.seed(seed)
     with CountingRandom() as counter:
-        quiet(baseline._percentage, *args)
+        baseline.percentage(*args)
     return counter.spins
 
 

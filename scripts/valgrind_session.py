@@ -18,6 +18,8 @@ from pathlib import Path
 
 work = Path(sys.argv[1])
 here = Path(__file__).resolve().parent
+# This script runs outside pytest, so the tests' `pythonpath` setting does not
+# reach it: the host files it patches are the installer tests' own, found here.
 sys.path.insert(0, str(here.parent / "tests" / "plinthor"))
 from plinthor_host import HOST_HTML, HOST_JS  # noqa: E402
 

@@ -1,10 +1,13 @@
-"""Shared fixtures: the built Velmora module, loaded against a recording host.
+"""Shared fixtures: the built Velmora module, loaded against a recording host,
+and the built Plinthor module.
 
 The host modules `Kestrova` and `Vistrel` must be importable before Velmora
 is; placeholders are registered here, and each test binds a fresh `FakeHost`
 on the module (the strategy looks its host up at the moment of every call).
 """
 
+import contextlib
+import io
 import sys
 import types
 
@@ -34,3 +37,19 @@ def host(velmora, monkeypatch):
     fake = FakeHost().install(velmora, monkeypatch)
     monkeypatch.setattr(velmora, "test", 0)
     return fake
+
+
+@pytest.fixture(scope="session")
+def plinthor(tmp_path_factory):
+    """Plinthor imported into this process against an empty host folder, so
+    that its own patch at import finds nothing to change."""
+    if "Plinthor" not in sys.modules:
+        sys._MEIPASS = str(tmp_path_factory.mktemp("empty-host"))
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                import Plinthor  # noqa: F401
+        except ImportError as error:
+            pytest.fail(f"the Plinthor extension module cannot be imported: {error}")
+        finally:
+            del sys._MEIPASS
+    return sys.modules["Plinthor"]

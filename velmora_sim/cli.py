@@ -64,6 +64,16 @@ def _amount(text: str):
     return value
 
 
+def _amounts(text: str):
+    """An amount, or (for --odds) a comma-separated list of amounts."""
+    if "," not in text:
+        return _amount(text)
+    parts = [part.strip() for part in text.split(",")]
+    if not all(parts):
+        raise argparse.ArgumentTypeError(f"{text!r} has an empty entry: give numbers separated by commas")
+    return [_amount(part) for part in parts]
+
+
 def _whole(text: str) -> int:
     try:
         return int(text)
@@ -92,7 +102,7 @@ def build_parser() -> argparse.ArgumentParser:
     money = parser.add_argument_group("the session")
     money.add_argument(
         "--base-unit",
-        type=_amount,
+        type=_amounts,
         default=1,
         metavar="AMOUNT",
         help=(
@@ -102,21 +112,21 @@ def build_parser() -> argparse.ArgumentParser:
     )
     money.add_argument(
         "--balance",
-        type=_amount,
+        type=_amounts,
         default=500,
         metavar="AMOUNT",
         help="your bankroll at the start (default: %(default)s)",
     )
     money.add_argument(
         "--goal",
-        type=_amount,
+        type=_amounts,
         default=50,
         metavar="AMOUNT",
         help="the session stops once you are this much up (default: %(default)s)",
     )
     money.add_argument(
         "--loss-limit",
-        type=_amount,
+        type=_amounts,
         default=200,
         metavar="AMOUNT",
         help=(
@@ -136,7 +146,7 @@ def build_parser() -> argparse.ArgumentParser:
     )
     money.add_argument(
         "--ladder-step",
-        type=_amount,
+        type=_amounts,
         default=1.0,
         metavar="X",
         help=(
@@ -215,6 +225,22 @@ def build_parser() -> argparse.ArgumentParser:
         "--compare-estimate",
         action="store_true",
         help="with --sessions: also show the strategy module's built-in estimate of reaching the goal",
+    )
+    odds = parser.add_argument_group("exact odds")
+    odds.add_argument(
+        "--odds",
+        action="store_true",
+        help="compute the exact odds of the session settings instead of playing; --base-unit, --balance, --goal, "
+        "--loss-limit and --ladder-step then take comma-separated lists, and every combination is compared",
+    )
+    odds.add_argument("--json", action="store_true", help="with --odds: print one JSON object")
+    odds.add_argument(
+        "--max-states",
+        type=_whole,
+        default=None,
+        metavar="N",
+        help="with --odds: the most states of an exact solve (default: what fits in 2 GB); "
+        "beyond it the odds are sampled",
     )
     return parser
 
@@ -436,6 +462,14 @@ def _play_many(settings, count: int, compare: bool, folder: Path) -> int:
 
 
 def _run(parser, args) -> int:
+    from .odds.sweep import listed
+
+    if args.odds:
+        from .odds.command import run
+
+        return run(args, parser.prog)
+    if listed(args):
+        parser.error(f"--{listed(args)[0].replace('_', '-')} takes a list only with --odds")
     try:
         warnings = validate(args)
     except BadInput as problem:

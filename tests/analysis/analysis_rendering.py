@@ -1,5 +1,6 @@
 """The three analysis tools written out in plain Python: the oracle the tests
-compare the module with, draw for draw.
+compare the module with, draw for draw, and the benchmark's baseline
+(bench/baseline.py gives them the module's names).
 
 `rng` stands for the module's `random`, `simulate` for its
 `Velmora_Simulator` and `estimate` for a quiet `Velmora_Percentage`.

@@ -8,9 +8,9 @@ number type of the host's own, the same operations on it in the same order.
 Only the settings file route (`number == 0`) is left out.
 """
 
+from table_layout import CORNERS, SPLITS, STRAIGHTS
+
 NO_RESULT = 4294967295
-SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
-CORNER_TL_INDICES = [10, 11, 22, 23]
 MAX_INDEX = {
     "straight_up": 0,
     "split": 1,
@@ -45,7 +45,6 @@ def velmora_strategy(
         step3_inc = 1.0
 
     # Layout and session operations.
-    STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
     STRAIGHT_SET = set(STRAIGHTS)
     balance = None
 
@@ -103,9 +102,7 @@ def velmora_strategy(
         if a <= 0:
             return
         regions = (
-            [("split", p) for p in SPLITS]
-            + [("straight", n) for n in STRAIGHTS]
-            + [("corner", tl) for tl in CORNER_TL_INDICES]
+            [("split", p) for p in SPLITS] + [("straight", n) for n in STRAIGHTS] + [("corner", tl) for tl in CORNERS]
         )
         K = len(regions)
         T = round(a * K, 2)
@@ -115,7 +112,7 @@ def velmora_strategy(
         if res == "Old way":
             place_splits_oldway(a, SPLITS)
             place_straights_oldway(a, STRAIGHTS)
-            place_corners_oldway(a, CORNER_TL_INDICES)
+            place_corners_oldway(a, CORNERS)
             return
         bets, doubles = res
         for i in range(len(bets)):
@@ -202,7 +199,7 @@ def velmora_strategy(
             split_unit = base_unit * step3_mult
             straight_unit = base_unit * step3_mult
             corner_unit = base_unit * step3_mult
-            K_regions = len(SPLITS) + len(STRAIGHTS) + len(CORNER_TL_INDICES)
+            K_regions = len(SPLITS) + len(STRAIGHTS) + len(CORNERS)
         if split_unit > 0 and not limit_ok("split", split_unit):
             break
         if straight_unit > 0 and not limit_ok("straight_up", straight_unit):
@@ -236,7 +233,7 @@ def velmora_strategy(
                 elif step == 3 and step3_mult == 2.0 and last_bet_step == 2:
                     Kestrova.click_at_repeat(casino, table, initial_balance, version)
                     time.sleep(0.2)
-                    place_corners_oldway(base_unit, CORNER_TL_INDICES)
+                    place_corners_oldway(base_unit, CORNERS)
                     Kestrova.click_at_double(casino, table, initial_balance, version)
                     print("[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions")
                 else:
@@ -271,7 +268,7 @@ def velmora_strategy(
                             payout += 18.0 * split_amt
                     if step >= 3:
                         corner_amt = base_unit * step3_mult
-                        for tl in CORNER_TL_INDICES:
+                        for tl in CORNERS:
                             if r in (tl, tl + 1, tl + 3, tl + 4):
                                 payout += 9.0 * corner_amt
                     if payout > 0.0:

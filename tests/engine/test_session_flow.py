@@ -2,10 +2,8 @@
 
 import pytest
 from session_helpers import final_balance, pass_calls, play, record
+from table_layout import CORNERS, SPLITS, STRAIGHTS
 
-SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
-STRAIGHTS = [8, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 25, 26, 27, 29]
-CORNERS = [10, 11, 22, 23]
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
 
 
@@ -134,7 +132,6 @@ def test_continuation_follows_the_optimiser_plan(velmora, host, capsys, casino, 
     plan_call = ("optimize_bet_placement", (casino, T, CUR, 31, 93.0, V), {})
     continuation = pass_calls(host, 4)
     start = continuation.index(plan_call)
-    layer = lambda chip: region_clicks(chip, 900.0, 1000, None, [])[:1]  # noqa: E731
     body = continuation[start + 1 : -4]
     regions = [("split", p) for p in SPLITS] + [("straight", n) for n in STRAIGHTS] + [("corner", c) for c in CORNERS]
 
@@ -151,7 +148,6 @@ def test_continuation_follows_the_optimiser_plan(velmora, host, capsys, casino, 
         return out
 
     double = [("sleep", (pause,), {}), ("click_at_double", (casino, T, 1000, V), {})]
-    assert layer  # the helper above is only for readability
     assert body == clicks(1) + double * 2 + double + clicks(0.5)
     assert "[VL] Step3 place: per-area=3.00 on all regions via optimize\n" in capsys.readouterr().out
 

@@ -14,8 +14,8 @@ numbers, the tools' fast native path. Each example runs in a forked child.
 
 import math
 
-from conftest import fuzz
 from forked_case import run_forked
+from fuzz_settings import fuzz
 from hostile_host import BudgetSpent, HostileHost, HostilePlan, plans
 from hostile_values import check_error, values
 from hypothesis import given

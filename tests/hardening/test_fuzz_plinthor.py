@@ -14,8 +14,8 @@ import sys
 import tempfile
 
 import pytest
-from conftest import fuzz
 from forked_case import run_forked
+from fuzz_settings import fuzz
 from hostile_values import HostileInterrupt, check_error, values
 from hypothesis import given
 from hypothesis import strategies as st
@@ -59,7 +59,7 @@ def call_and_check(function, args, kwargs):
     path_value=values,
 )
 def test_insertion_returns_or_reports_and_keeps_a_reported_file(
-    plinthor_module, name, content, code, target, path_kind, path_value
+    plinthor, name, content, code, target, path_kind, path_value
 ):
     folder = tempfile.mkdtemp(prefix="plinthor-fuzz-")
     path = os.path.join(folder, "host.txt")
@@ -67,7 +67,7 @@ def test_insertion_returns_or_reports_and_keeps_a_reported_file(
     with open(path, "wb") as f:
         f.write(original)
     argument = {"file": path, "folder": folder, "missing": path + ".missing", "value": path_value}[path_kind]
-    function = getattr(plinthor_module, name)
+    function = getattr(plinthor, name)
 
     def case():
         os.chdir(folder)  # a relative path names nothing outside it
@@ -90,10 +90,10 @@ def test_insertion_returns_or_reports_and_keeps_a_reported_file(
     names=st.lists(st.sampled_from(PARAMS + ["bogus"]), max_size=3, unique=True),
     data=st.data(),
 )
-def test_argument_binding_refuses_with_a_type_error(plinthor_module, name, args, names, data):
+def test_argument_binding_refuses_with_a_type_error(plinthor, name, args, names, data):
     kwargs = {key: data.draw(values) for key in names}
     fits = len(args) + len(kwargs) == 3 and set(kwargs) <= set(PARAMS[len(args) :])
-    function = getattr(plinthor_module, name)
+    function = getattr(plinthor, name)
     folder = tempfile.mkdtemp(prefix="plinthor-fuzz-")
 
     def case():

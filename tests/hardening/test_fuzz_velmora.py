@@ -12,8 +12,8 @@ import os
 import shutil
 import tempfile
 
-from conftest import fuzz
 from forked_case import run_forked
+from fuzz_settings import fuzz
 from hostile_host import STRATEGY_PARAMS, BudgetSpent, HostileHost, HostilePlan, plans, session_arguments
 from hostile_values import check_error, values
 from hypothesis import given

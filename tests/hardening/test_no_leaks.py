@@ -354,12 +354,10 @@ ANCHORED = "head\nANCHOR\nA\nB\nC\ntail\n"
     ],
     ids=["rewrite", "not-found", "missing", "write-fails", "bad-anchor", "arguments"],
 )
-def test_the_installer_functions_leave_nothing_behind(
-    plinthor_module, tmp_path, function, content, code, target, error
-):
+def test_the_installer_functions_leave_nothing_behind(plinthor, tmp_path, function, content, code, target, error):
     path = tmp_path / "host.txt"
     name = str(path)
-    insert = getattr(plinthor_module, function)
+    insert = getattr(plinthor, function)
     args = (name, code, target) if error is None else (name, code, "ANCHOR", target)
 
     def call():

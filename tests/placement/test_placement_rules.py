@@ -2,9 +2,9 @@
 
 import pytest
 from session_helpers import interpreter_error, play
+from table_layout import STRAIGHTS
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
-STRAIGHTS = [8, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 25, 26, 27, 29]
 
 
 def step1_calls(host):

@@ -1,18 +1,10 @@
-"""Fixtures for the installer: the module imported into the test process
-(against an empty host folder, so its own patch finds nothing to do), and a
-host folder holding a copy of the module with fresh index.html and
-scripts.js for tests that import it in a new process."""
+"""Fixture for the installer's tests that import it in a new process: a host
+folder holding a copy of the module with fresh index.html and scripts.js.
+The module imported into the test process is the `plinthor` fixture of
+tests/conftest.py, shared with the robustness tests."""
 
 import pytest
-from plinthor_host import import_in_this_process, install_copy, write_host
-
-
-@pytest.fixture(scope="session")
-def plinthor(tmp_path_factory):
-    try:
-        return import_in_this_process(tmp_path_factory.mktemp("empty-host"))
-    except ImportError as error:
-        pytest.fail(f"the Plinthor extension module cannot be imported: {error}")
+from plinthor_host import install_copy, write_host
 
 
 @pytest.fixture

@@ -183,20 +183,3 @@ def run_python(code: str, folder: Path) -> subprocess.CompletedProcess:
 
 def print_lines(*lines: str) -> str:
     return "".join(line + "\n" for line in lines)
-
-
-def import_in_this_process(empty_folder):
-    """Plinthor imported into the test process against an empty host folder,
-    so that its own patch at import finds nothing to change. Returns the
-    module; raises ImportError when the extension cannot be loaded."""
-    import contextlib
-    import io
-
-    if "Plinthor" not in sys.modules:
-        sys._MEIPASS = str(empty_folder)
-        try:
-            with contextlib.redirect_stdout(io.StringIO()):
-                import Plinthor  # noqa: F401
-        finally:
-            del sys._MEIPASS
-    return sys.modules["Plinthor"]

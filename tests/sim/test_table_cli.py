@@ -13,6 +13,7 @@ import time
 from pathlib import Path
 
 import pytest
+from table_layout import SPLITS, STRAIGHTS
 
 from velmora_sim import cli, records
 from velmora_sim.kestrova import SimKestrova
@@ -348,9 +349,8 @@ def test_test_mode_quits_on_q_or_end_of_input_with_the_tables_state(velmora, tmp
     assert f"chips still on the table (27.00 EUR): {SPLIT_CHIPS}" in err
 
 
-SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
 SPLIT_CHIPS = ", ".join(f"split {a}-{b} 1.00" for a, b in SPLITS)
-STRAIGHT_CHIPS = ", ".join(f"number {n} 1.00" for n in sorted({n for pair in SPLITS for n in pair}))
+STRAIGHT_CHIPS = ", ".join(f"number {n} 1.00" for n in STRAIGHTS)
 
 
 def test_compare_estimate_prints_the_wait_line_before_the_results(velmora, tmp_path, capsys, monkeypatch):

@@ -6,6 +6,7 @@ import io
 import pytest
 from hypothesis import HealthCheck, assume, example, given, settings
 from hypothesis import strategies as st
+from table_layout import CORNERS, SPLITS, STRAIGHTS
 
 from velmora_sim import ledger
 from velmora_sim.books import StrategyBooks
@@ -71,10 +72,6 @@ def test_refusals_and_unformable_stakes_are_explained_not_blamed(driver):
 
 
 # -- the strategy's own books: every cent of the difference has a named cause --------------------------
-
-SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
-STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
-CORNERS = [10, 11, 22, 23]
 
 
 def strategy_books_one_step3_round(base_unit, ladder, result):

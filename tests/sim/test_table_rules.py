@@ -3,12 +3,9 @@
 from fractions import Fraction
 
 import pytest
+from table_layout import CORNERS, SPLITS, STRAIGHTS
 
 from velmora_sim.ledger import Causes, round_causes
-
-SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
-STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
-CORNERS = [10, 11, 22, 23]
 
 
 @pytest.mark.parametrize(

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "velmora/analysis/exact_round.hpp"
+#include "common/exact_round.hpp"
 
 namespace velmora::analysis {
 
@@ -40,6 +40,6 @@ std::optional<ExactNumber> multiply(ExactNumber a, ExactNumber b) {
     return checked(a.value * b.value, a.is_int && b.is_int);
 }
 
-ExactNumber round2(ExactNumber x) { return x.is_int ? x : ExactNumber{analysis::round2(x.value), false}; }
+ExactNumber round2(ExactNumber x) { return x.is_int ? x : ExactNumber{common::round2(x.value), false}; }
 
 }  // namespace velmora::analysis

@@ -1,6 +1,6 @@
 #include "velmora/analysis/goal_estimate.hpp"
 
-#include "velmora/analysis/exact_round.hpp"
+#include "common/exact_round.hpp"
 #include "velmora/analysis/native_environment.hpp"
 #include "velmora/analysis/own_functions.hpp"
 #include "common/python/names.hpp"
@@ -48,7 +48,7 @@ void run_bound_simulator(py::handle simulator, const SessionArgs& args, SharedGe
 // is correctly rounded, as Python's.
 py::object percentage(int yes, SharedGenerator& generator) {
     const double ratio = static_cast<double>(yes * 100) / kRepetitions;
-    if (standard_round()) return py::float_(round2(ratio));
+    if (standard_round()) return py::float_(common::round2(ratio));
     generator.hand_back();
     return python::round2(py::float_(ratio));
 }

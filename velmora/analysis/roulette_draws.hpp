@@ -18,9 +18,11 @@
 
 #include <cstdint>
 
-#include "velmora/analysis/mersenne_twister.hpp"
+#include "common/mersenne_twister.hpp"
 
 namespace velmora::analysis {
+
+namespace mt = common::mt;
 
 class RouletteDraws {
 public:

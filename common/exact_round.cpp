@@ -1,8 +1,8 @@
-#include "velmora/analysis/exact_round.hpp"
+#include "common/exact_round.hpp"
 
 #include <pybind11/pybind11.h>
 
-namespace velmora::analysis {
+namespace common {
 
 namespace {
 
@@ -26,4 +26,4 @@ double round2(double x) {
     return round2_fast(x, out) ? out : round2_exact(x);
 }
 
-}  // namespace velmora::analysis
+}  // namespace common

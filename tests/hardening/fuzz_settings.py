@@ -11,14 +11,8 @@ is the number of calls per measured window of the leak checks.
 """
 
 import os
-import sys
-from pathlib import Path
 
-import pytest
 from hypothesis import HealthCheck, settings
-
-# The installer's host-folder helpers are shared with its own tests.
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "plinthor"))
 
 FUZZ_EXAMPLES = int(os.environ.get("VELMORA_FUZZ_EXAMPLES", "40"))
 
@@ -34,15 +28,3 @@ fuzz = settings(
         HealthCheck.function_scoped_fixture,
     ],
 )
-
-
-@pytest.fixture(scope="session")
-def plinthor_module(tmp_path_factory):
-    """Plinthor imported into this process against an empty host folder, so
-    that its own patch at import finds nothing to change."""
-    from plinthor_host import import_in_this_process
-
-    try:
-        return import_in_this_process(tmp_path_factory.mktemp("empty-host"))
-    except ImportError as error:
-        pytest.fail(f"the Plinthor extension module cannot be imported: {error}")

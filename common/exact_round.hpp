@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace velmora::analysis {
+namespace common {
 
 // Sets `out` and returns true when x is provably away from a half-way point.
 inline bool round2_fast(double x, double& out) {
@@ -36,4 +36,4 @@ inline bool round2_fast(double x, double& out) {
 // pybind11::error_already_set) on the exact path.
 double round2(double x);
 
-}  // namespace velmora::analysis
+}  // namespace common

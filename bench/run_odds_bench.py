@@ -1,0 +1,120 @@
+"""Benchmark of velmora-play --odds: the exact solver and the native Monte
+Carlo against sampling with whole sessions on the simulated table.
+
+    .venv/bin/python bench/run_odds_bench.py [--quick]
+
+Everything is measured in this one run. The sampling baseline plays a few
+hundred end-to-end sessions (the strategy module on the simulated table, as
+`velmora-play --sessions N` does) and scales their time to 20,000 sessions;
+the report says so. Times are wall clock and CPU time of this process (on a
+shared machine the CPU time is the fairer figure); the memory of the large
+solve is the peak resident size of a child process that does only that.
+"""
+
+import argparse
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+from velmora_sim import _odds  # noqa: E402
+from velmora_sim.many import play_many  # noqa: E402
+from velmora_sim.odds.case import OddsCase  # noqa: E402
+from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
+from velmora_sim.session import SessionSettings  # noqa: E402
+
+DEFAULTS = OddsCase(1, 500, 50, 200, 1.0)
+LARGE = OddsCase(1, 1000, 100, 500, 0.5)
+SAMPLING_RUN = 20_000
+
+
+def timed(function, repeats):
+    walls, cpus = [], []
+    for _ in range(repeats):
+        wall, cpu = time.perf_counter(), time.process_time()
+        result = function()
+        walls.append(time.perf_counter() - wall)
+        cpus.append(time.process_time() - cpu)
+    return statistics.median(walls), statistics.median(cpus), result
+
+
+def large_solve_in_child():
+    code = (
+        "import resource, time\n"
+        "from velmora_sim import _odds\n"
+        "from velmora_sim.odds.case import OddsCase\n"
+        f"case = OddsCase{(LARGE.base_unit, LARGE.balance, LARGE.goal, LARGE.loss_limit, LARGE.ladder_step)}\n"
+        "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+        "wall, cpu = time.perf_counter(), time.process_time()\n"
+        f"r = _odds.exact(case.native(), 10**8, {TOLERANCE})\n"
+        "print(time.perf_counter() - wall, time.process_time() - cpu, r['states'], r['outcomes']['Won'],\n"
+        "      resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, before)\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
+    wall, cpu, states, won, peak_kb, before_kb = out
+    return float(wall), float(cpu), int(states), float(won), int(peak_kb), int(before_kb)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quick", action="store_true", help="fewer repeats and sessions")
+    quick = parser.parse_args().quick
+    sampled = 60 if quick else 300
+    native_sessions = 50_000 if quick else 200_000
+
+    print(
+        f"resident before: {resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024:.0f} MB; cores: {os.cpu_count()}"
+    )
+
+    # 1. The defaults, exact (solver alone, and with bold play and the report's figures).
+    solver_wall, solver_cpu, solved = timed(lambda: _odds.exact(DEFAULTS.native(), 10**6, TOLERANCE), 41)
+    full_wall, full_cpu, odds = timed(lambda: exact_or_sampled(DEFAULTS, 10**6), 21)
+    print(f"\ndefaults: {solved['states']:,} states, P(Won) {odds.won:.9f}, bold play {odds.bold_play:.9f}")
+    print(f"  exact solve: {1000 * solver_wall:22.2f} ms wall, {1000 * solver_cpu:7.2f} ms CPU (median of 41)")
+    print(
+        f"  with bold play and ceiling: {1000 * full_wall:7.2f} ms wall, {1000 * full_cpu:7.2f} ms CPU (median of 21)"
+    )
+
+    # 2. The sampling baseline: end-to-end sessions, scaled to 20,000.
+    settings = SessionSettings(seed=1)
+    wall, cpu = time.perf_counter(), time.process_time()
+    play_many(settings, sampled, progress=iter)
+    per_session_wall = (time.perf_counter() - wall) / sampled
+    per_session_cpu = (time.process_time() - cpu) / sampled
+    run_wall, run_cpu = per_session_wall * SAMPLING_RUN, per_session_cpu * SAMPLING_RUN
+    print(
+        f"\nend-to-end sessions: {1 / per_session_wall:.0f} a second wall, "
+        f"{1 / per_session_cpu:.0f} CPU ({sampled} played)"
+    )
+    print(f"  a {SAMPLING_RUN:,}-session sampling run, estimated from them: {run_wall:.1f} s wall, {run_cpu:.1f} s CPU")
+    print(
+        f"  exact solve of the defaults is {run_wall / full_wall:,.0f}x faster (wall), {run_cpu / full_cpu:,.0f}x (CPU)"
+    )
+
+    # 3. The large case, in a child process for its memory.
+    wall, cpu, states, won, peak_kb, before_kb = large_solve_in_child()
+    print(f"\nbase 1, balance 1000, goal 100, loss 500, step 0.5: {states:,} states, P(Won) {won:.9f}")
+    print(
+        f"  exact solve: {wall:.2f} s wall, {cpu:.2f} s CPU; peak resident {peak_kb / 1024:.0f} MB "
+        f"({(peak_kb - before_kb) / 1024:.0f} MB above the interpreter with the module loaded)"
+    )
+
+    # 4. The native Monte Carlo, one core, a new seed per session.
+    mc_wall, mc_cpu, totals = timed(lambda: _odds.sessions(DEFAULTS.native(), 0, native_sessions), 3)
+    rate_wall, rate_cpu = native_sessions / mc_wall, native_sessions / mc_cpu
+    print(
+        f"\nnative Monte Carlo: {rate_wall:,.0f} sessions a second wall, {rate_cpu:,.0f} CPU "
+        f"({native_sessions:,} sessions, median of 3; P(Won) {totals['outcomes']['Won'] / native_sessions:.4f})"
+    )
+    print(
+        f"  {rate_wall * per_session_wall:,.0f}x the end-to-end sessions (wall), "
+        f"{rate_cpu * per_session_cpu:,.0f}x (CPU)"
+    )
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,83 @@
+"""The Velmora scheme written plainly in Python, for checking the native core.
+
+Every session of a tiny setting is followed result by result (all 37
+pockets at every spin), with the strategy's own arithmetic on Python floats.
+"""
+
+from __future__ import annotations
+
+from collections import defaultdict
+
+from velmora_sim.chips import CURRENCIES
+
+SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
+STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
+CORNERS = [10, 11, 22, 23]
+
+
+def _payout(step, r, base_unit, ladder):
+    payout = 0.0
+    if step >= 2 and r in STRAIGHTS:
+        payout += 36.0 * (base_unit if step == 2 else base_unit * ladder)
+    split_amt = base_unit if step <= 2 else base_unit * ladder
+    for a, b in SPLITS:
+        if r in (a, b):
+            payout += 18.0 * split_amt
+    if step >= 3:
+        for tl in CORNERS:
+            if r in (tl, tl + 1, tl + 3, tl + 4):
+                payout += 9.0 * (base_unit * ladder)
+    return payout
+
+
+def enumerate_sessions(base_unit, balance, goal, max_loss, ladder_step, currency="EUR", max_spins=2000, left=1e-14):
+    """Final balance -> probability, the expected spins and money wagered, and
+    the probability of the sessions still going when the enumeration stopped.
+
+    Spin by spin, every session still going is continued with each of the 37
+    results; sessions that are in the same state after the same number of
+    spins are carried on together (their futures are the same). A session
+    can come back to a state it was in (a Step-3 win exactly at the peak), so
+    the enumeration stops once less than `left` is still going."""
+    limits = CURRENCIES[currency].limits
+    initial, goal, max_loss = round(balance, 2), round(goal, 2), round(max_loss, 2)
+    finals = defaultdict(float)
+    totals = {"spins": 0.0, "wagered": 0.0}
+    going = {(1, 2.0, initial, initial): 1.0}  # (step, ladder, balance, peak) -> probability
+    for _ in range(max_spins):
+        following = defaultdict(float)
+        for (step, ladder, balance, peak), probability in going.items():
+            unit = base_unit if step <= 2 else base_unit * ladder
+            kinds = [1] + ([0] if step >= 2 else []) + ([3] if step >= 3 else [])
+            regions = 11 if step == 1 else 27 if step == 2 else 31
+            total_bet = round(unit * regions, 2)
+            if any(round(unit, 2) > limits[kind] for kind in kinds) or (
+                balance - total_bet < initial - max_loss or balance >= initial + goal
+            ):
+                finals[balance] += probability
+                continue
+            totals["spins"] += probability
+            totals["wagered"] += probability * total_bet
+            staked = round(balance - total_bet, 2)
+            for r in range(37):
+                state = _after(step, ladder, staked, peak, _payout(step, r, base_unit, ladder), ladder_step)
+                if state[2] < initial - max_loss or state[2] >= initial + goal:
+                    finals[state[2]] += probability / 37
+                else:
+                    following[state] += probability / 37
+        going = following
+        if sum(going.values()) < left:
+            return dict(finals), totals, sum(going.values())
+    raise AssertionError("the setting is not tiny enough to enumerate")
+
+
+def _after(step, ladder, staked, peak, payout, ladder_step):
+    if payout > 0.0:
+        balance = round(staked + round(payout, 2), 2)
+        if step < 3 or balance >= peak:
+            return 1, 2.0, balance, max(peak, balance)
+        lowered = ladder - ladder_step
+        return step, lowered if lowered > 2.0 else 2.0, balance, max(peak, balance)
+    if step < 3:
+        return step + 1, 2.0, staked, peak
+    return step, ladder + ladder_step, staked, peak

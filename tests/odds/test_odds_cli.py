@@ -1,0 +1,129 @@
+"""velmora-play --odds: the report, lists of settings, bad input, Ctrl-C."""
+
+import json
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import pytest
+
+from velmora_sim import chart, cli
+
+EXACT_DEFAULTS = 0.6902017018843397
+
+
+def odds(capsys, *options):
+    """Runs velmora-play --odds --json in this process; (exit status, JSON, stderr)."""
+    status = cli.main(["--odds", "--json", *options])
+    out, err = capsys.readouterr()
+    return status, (json.loads(out) if out else None), err
+
+
+def test_json_report_of_the_defaults(capsys, tmp_path):
+    status, report, _ = odds(capsys, "--out", str(tmp_path))
+    assert status == 0
+    assert report["won"] == pytest.approx(EXACT_DEFAULTS, abs=1e-9)
+    assert report["won"] + report["table_limit"] + report["lost"] + report["tied"] == pytest.approx(1, abs=1e-12)
+    assert report["ceiling"] == 0.8
+    assert report["bold_play"] == pytest.approx(0.7853143, abs=1e-7)
+    assert report["expected_final_balance"] < 500 and report["expected_loss"] > 0
+    assert report["expected_spins"] == report["expected_rounds"] > 1
+    assert report["expected_wagered"] > 0 and report["states"] > 900 and report["seconds"] > 0
+    assert report["method"] == "exact"
+    if chart.available():
+        assert Path(report["final_balance_png"]).stat().st_size > 0
+
+
+def test_waiting_adds_rounds_but_changes_no_outcome(capsys, tmp_path):
+    _, plain, _ = odds(capsys, "--out", str(tmp_path))
+    _, waiting, _ = odds(capsys, "--out", str(tmp_path), "--wait", "3")
+    assert waiting["won"] == plain["won"] and waiting["expected_spins"] == plain["expected_spins"]
+    assert waiting["expected_rounds"] > waiting["expected_spins"]
+
+
+def test_sweep_ranks_every_combination(capsys, tmp_path):
+    status, report, _ = odds(capsys, "--out", str(tmp_path), "--base-unit", "1,2", "--ladder-step", "1,2")
+    assert status == 0
+    results = report["results"]
+    chosen = sorted((r["settings"]["base_unit"], r["settings"]["ladder_step"]) for r in results)
+    assert chosen == [(1, 1.0), (1, 2.0), (2, 1.0), (2, 2.0)]
+    assert [r["won"] for r in results] == sorted((r["won"] for r in results), reverse=True)
+    defaults = next(r for r in results if r["settings"]["base_unit"] == 1 and r["settings"]["ladder_step"] == 1)
+    assert defaults["won"] == pytest.approx(EXACT_DEFAULTS, abs=1e-12)
+    if chart.available():
+        assert Path(report["heatmap_png"]).stat().st_size > 0
+
+
+def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
+    status, report, _ = odds(capsys, "--out", str(tmp_path), "--max-states", "100", "--sessions", "20000")
+    assert status == 0
+    assert report["method"] == "monte carlo" and report["sessions"] == 20000
+    low, high = report["won_interval_999"]
+    assert low < EXACT_DEFAULTS < high
+
+
+@pytest.mark.parametrize(
+    ("options", "message"),
+    [
+        (["--odds", "--base-unit", "1,,2"], "'1,,2' has an empty entry"),
+        (["--odds", "--goal", "5,abc"], "'abc' is not a number"),
+        (["--goal", "25,50"], "--goal takes a list only with --odds"),
+    ],
+)
+def test_malformed_lists_get_one_line(capsys, options, message):
+    with pytest.raises(SystemExit) as stopped:
+        cli.main(options)
+    assert stopped.value.code == 2
+    err = capsys.readouterr().err
+    assert len(err.splitlines()) == 1 and message in err
+
+
+@pytest.mark.parametrize(
+    ("options", "message"),
+    [
+        (["--goal", "50,0"], "--goal must be above 0"),
+        (["--loss-limit", "200,600"], "--loss-limit 600 is more than the balance 500"),
+        (["--base-unit", "1,0.05"], "no chip of the table forms a base unit of 0.05"),
+        (["--max-states", "0"], "--max-states must be at least 1"),
+    ],
+)
+def test_every_value_of_a_list_is_validated(capsys, options, message):
+    status = cli.main(["--odds", *options])
+    assert status == 2
+    err = capsys.readouterr().err
+    assert len(err.splitlines()) == 1 and message in err
+
+
+# many millions of states: seconds of search
+LONG_SOLVE = ["--base-unit", "0.5", "--balance", "1000", "--goal", "100", "--loss-limit", "500"]
+LONG_SOLVE += ["--ladder-step", "0.125"]
+
+
+@pytest.mark.parametrize(
+    "options",
+    [
+        pytest.param(LONG_SOLVE + ["--max-states", "40000000"], id="solve"),
+        pytest.param(LONG_SOLVE[:-1] + ["0.125,0.375", "--max-states", "40000000"], id="sweep"),
+    ],
+)
+def test_ctrl_c_stops_a_long_solve_within_a_second(tmp_path, options):
+    command = [sys.executable, "-m", "velmora_sim", "--odds", "--out", str(tmp_path), *options]
+    child = subprocess.Popen(
+        command,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        cwd=tmp_path,
+        # a run started in the background inherits Ctrl-C ignored; the child is a terminal's command
+        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
+    )
+    time.sleep(3)  # well into the search
+    assert child.poll() is None, child.communicate()
+    child.send_signal(signal.SIGINT)
+    asked = time.monotonic()
+    _, err = child.communicate(timeout=30)
+    assert time.monotonic() - asked < 1.0
+    assert child.returncode == 130
+    assert "Interrupted" in err

@@ -1,0 +1,77 @@
+"""PNGs of the odds: the final balance distribution and the sweep heatmap.
+
+Drawn on a bare Agg canvas (no window). matplotlib is optional (the `play`
+extra); the callers check `chart.available()` first.
+"""
+
+from __future__ import annotations
+
+from pathlib import Path
+
+from ..files import write_atomically
+from .report import LABELS
+from .solve import Odds
+
+COLOURS = {"Won": "#3a8d3a", "Table Limit": "#d08c2a", "Lost": "#b8383b", "Tied": "#777777"}
+
+
+def _figure(width=10, height=5.5):
+    from matplotlib.backends.backend_agg import FigureCanvasAgg
+    from matplotlib.figure import Figure
+
+    figure = Figure(figsize=(width, height), dpi=110, layout="constrained")
+    FigureCanvasAgg(figure)
+    return figure
+
+
+def final_balance_png(path: Path, odds: Odds, outcome_of) -> Path:
+    """Probability of each final balance, coloured by the session's outcome."""
+    figure = _figure()
+    axes = figure.add_subplot()
+    c = odds.case.currency
+    # a log scale shows the rare balances too; the lines rise from below the smallest
+    bottom = min((p for _, p in odds.final_balances if p > 0), default=1.0) / 3
+    for label in LABELS:
+        points = [(balance, p) for balance, p in odds.final_balances if outcome_of(balance) == label and p > 0]
+        if points:
+            xs, ys = zip(*points, strict=True)
+            share = f"{label} ({100 * odds.outcomes[label]:.2f}%)"
+            axes.vlines(xs, bottom, ys, colors=COLOURS[label], linewidth=1.5, label=share)
+    initial = round(odds.case.balance, 2)
+    axes.axvline(initial, color="black", linewidth=0.8, linestyle=":")
+    axes.set_yscale("log")
+    axes.set_ylim(bottom=bottom)
+    axes.set_xlabel(f"final balance ({c})")
+    axes.set_ylabel("probability (log scale)")
+    axes.set_title(f"Velmora, exact distribution of the final balance\n{odds.case.describe()}")
+    axes.legend(loc="upper left")
+    return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
+
+
+def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None) -> Path:
+    """P(goal) over two varied settings (the best over any others)."""
+    xs = sorted({getattr(odds.case, rows) for odds in results})
+    ys = sorted({getattr(odds.case, columns) for odds in results}) if columns else [None]
+    grid = [[float("nan")] * len(xs) for _ in ys]
+    for odds in results:
+        i = ys.index(getattr(odds.case, columns)) if columns else 0
+        j = xs.index(getattr(odds.case, rows))
+        if not grid[i][j] >= odds.won:
+            grid[i][j] = odds.won
+    figure = _figure(8, 6)
+    axes = figure.add_subplot()
+    image = axes.imshow([[100 * v for v in row] for row in grid], origin="lower", cmap="viridis", aspect="auto")
+    axes.set_xticks(range(len(xs)), [str(x) for x in xs])
+    axes.set_xlabel(rows.replace("_", " "))
+    if columns:
+        axes.set_yticks(range(len(ys)), [str(y) for y in ys])
+        axes.set_ylabel(columns.replace("_", " "))
+    else:
+        axes.set_yticks([])
+    for i, row in enumerate(grid):
+        for j, value in enumerate(row):
+            axes.text(j, i, f"{100 * value:.1f}%", ha="center", va="center", color="white", fontsize=8)
+    figure.colorbar(image, ax=axes, label="P(goal) %")
+    best_of = " (best over the other varied settings)" if len(results) > len(xs) * len(ys) else ""
+    axes.set_title("Velmora: chance of reaching the goal" + best_of)
+    return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)

@@ -1,0 +1,117 @@
+// velmora_sim._odds: the native core of `velmora-play --odds`.
+//
+//     exact(settings, max_states, tolerance) -> dict    # the exact odds, or
+//                                                       # {"complete": False, "states": n}
+//     sessions(settings, first_seed, count) -> dict     # totals of seeded sessions
+//     session(settings, seed) -> (outcome, final_balance, spins, rounds, wagered)
+//     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance) -> dict  # cents
+//     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
+//     bytes_per_state() -> int
+//
+// `settings` is a dict with base_unit, initial_balance, goal, max_loss,
+// ladder_step, straight_max, split_max, corner_max and wait. The interpreter
+// lock stays held; Ctrl-C is noticed between chunks of work (a few
+// milliseconds each) and raises KeyboardInterrupt.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "velmora_sim/odds/native/bold_play.hpp"
+#include "velmora_sim/odds/native/exact_solver.hpp"
+#include "velmora_sim/odds/native/monte_carlo.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+const char* const kOutcomes[] = {"Won", "Table Limit", "Lost", "Tied"};
+
+odds::Settings settings_from(const py::dict& d) {
+    odds::Settings s;
+    s.base_unit = d["base_unit"].cast<double>();
+    s.initial_balance = d["initial_balance"].cast<double>();
+    s.goal = d["goal"].cast<double>();
+    s.max_loss = d["max_loss"].cast<double>();
+    s.ladder_step = d["ladder_step"].cast<double>();
+    s.straight_max = d["straight_max"].cast<double>();
+    s.split_max = d["split_max"].cast<double>();
+    s.corner_max = d["corner_max"].cast<double>();
+    s.wait = d["wait"].cast<int>();
+    return s;
+}
+
+void check_signals() {
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+py::dict outcome_dict(const std::array<double, 4>& values) {
+    py::dict out;
+    for (int k = 0; k < 4; ++k) out[kOutcomes[k]] = values[k];
+    return out;
+}
+
+py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance) {
+    const odds::ExactResult r = odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals);
+    py::dict out;
+    out["complete"] = r.complete;
+    out["states"] = r.states;
+    if (!r.complete) return out;
+    out["outcomes"] = outcome_dict(r.outcome);
+    out["expected_final_balance"] = r.expected_final;
+    out["expected_spins"] = r.expected_spins;
+    out["expected_wagered"] = r.expected_wagered;
+    out["expected_resets"] = r.expected_resets;
+    out["first_pass_stops_at_limit"] = r.first_pass_stops_at_limit;
+    out["unresolved"] = r.unresolved;
+    out["sweeps"] = r.sweeps;
+    out["bytes"] = r.bytes;
+    out["final_balances"] = r.final_balances;
+    return out;
+}
+
+py::dict sessions(const py::dict& settings, std::int64_t first_seed, long count) {
+    const odds::SessionTotals t = odds::play_sessions(settings_from(settings), first_seed, count, check_signals);
+    py::dict out;
+    std::array<double, 4> counts{};
+    for (int k = 0; k < 4; ++k) counts[k] = static_cast<double>(t.outcome[k]);
+    out["sessions"] = t.sessions;
+    out["outcomes"] = outcome_dict(counts);
+    out["final_sum"] = t.final_sum;
+    out["final_square_sum"] = t.final_square_sum;
+    out["spins"] = t.spins;
+    out["rounds"] = t.rounds;
+    out["wagered"] = t.wagered;
+    return out;
+}
+
+py::tuple session(const py::dict& settings, std::int64_t seed) {
+    odds::Model model(settings_from(settings));
+    const odds::SessionEnd end = odds::play_session(model, seed);
+    return py::make_tuple(kOutcomes[static_cast<int>(end.outcome)], end.final_balance, end.spins, end.rounds, end.wagered);
+}
+
+py::dict bold_play(std::int64_t initial, std::int64_t goal, std::int64_t max_loss, std::int64_t even_chance_max,
+                   const std::vector<std::int64_t>& chips, double tolerance, std::size_t max_grid) {
+    odds::BoldPlaySettings s{initial, goal, max_loss, even_chance_max, chips};
+    for (std::int64_t chip : chips)
+        if (chip <= 0) throw py::value_error("chip values must be positive cents");
+    const odds::BoldPlayResult r = odds::solve_bold_play(s, max_grid, tolerance, check_signals);
+    py::dict out;
+    out["solved"] = r.solved;
+    out["won"] = r.won;
+    out["expected_final_cents"] = r.expected_final;
+    out["sweeps"] = r.sweeps;
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_odds, m) {
+    m.doc() = "Native core of velmora-play --odds: the exact odds, seeded sessions and bold play.";
+    m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
+    m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"));
+    m.def("session", &session, py::arg("settings"), py::arg("seed"));
+    m.def("bold_play", &bold_play, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("even_chance_max"),
+          py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
+    m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
+    m.def("bytes_per_state", &odds::exact_bytes_per_state);
+}

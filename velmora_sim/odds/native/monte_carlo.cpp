@@ -1,0 +1,182 @@
+// The seeded sessions (see monte_carlo.hpp). The wheel is CPython's
+// MT19937 drawing randint(0, 36) as randrange(37) does:
+//
+//     r = getrandbits(6)          # top 6 bits of one 32-bit word
+//     while r >= 37: r = getrandbits(6)
+#include "velmora_sim/odds/native/monte_carlo.hpp"
+
+#include <cstring>
+
+#include "common/mersenne_twister.hpp"
+#include "common/scheme.hpp"
+
+namespace odds {
+
+namespace {
+
+namespace mt = common::mt;
+
+constexpr int kBoard = 20;    // the wheel's earlier results
+constexpr int kHistory = 13;  // results the session reads at start-up
+
+// random.Random(seed) drawing randint(0, 36); seeds within 64 bits. A
+// session uses a few dozen words, so each block is regenerated only as far
+// as it is read (mt::twist_word); the part of the seeding that is the same
+// for every seed is done once, and seeds are prepared four at a time.
+class Wheel {
+public:
+    static constexpr int kLanes = 4;
+
+    // The 32-bit words of abs(seed), least significant first; returns how many.
+    static int key_of(std::int64_t seed, std::uint32_t* key) {
+        const std::uint64_t magnitude = seed < 0 ? 0 - static_cast<std::uint64_t>(seed) : static_cast<std::uint64_t>(seed);
+        key[0] = static_cast<std::uint32_t>(magnitude);
+        key[1] = static_cast<std::uint32_t>(magnitude >> 32);
+        return key[1] ? 2 : 1;
+    }
+
+    explicit Wheel(std::int64_t seed) {
+        std::uint32_t key[2];
+        const int length = key_of(seed, key);
+        start();
+        mt::seed_by_array(key, length, words_);
+    }
+
+    // Wheels for seeds first, first + 1, ..., first + kLanes - 1.
+    static void seed_lanes(std::int64_t first, Wheel* wheels) {
+        std::uint32_t keys[kLanes][2];
+        const std::uint32_t* key_of_lane[kLanes];
+        std::uint32_t* state_of_lane[kLanes];
+        bool same_length = true;
+        const int length = key_of(first, keys[0]);
+        for (int l = 0; l < kLanes; ++l) {
+            same_length = same_length && key_of(first + l, keys[l]) == length;
+            key_of_lane[l] = keys[l];
+            state_of_lane[l] = wheels[l].words_;
+            wheels[l].start();
+        }
+        if (same_length) {
+            mt::seed_by_arrays<kLanes>(key_of_lane, length, state_of_lane);
+        } else {
+            for (int l = 0; l < kLanes; ++l) mt::seed_by_array(keys[l], key_of(first + l, keys[l]), wheels[l].words_);
+        }
+    }
+
+    Wheel() = default;
+
+    int spin() {
+        for (;;) {
+            if (next_ == mt::kWords) next_ = 0;
+            mt::twist_word(words_, next_);
+            const std::uint32_t bits = mt::temper(words_[next_++]) >> 26;
+            if (bits < kPockets) return static_cast<int>(bits);
+        }
+    }
+
+private:
+    void start() {
+        static const auto words = [] {
+            std::array<std::uint32_t, mt::kWords> state{};
+            mt::seed_by_word(19650218u, state.data());
+            return state;
+        }();
+        std::memcpy(words_, words.data(), sizeof words_);
+        next_ = mt::kWords;
+    }
+
+    std::uint32_t words_[mt::kWords];
+    int next_ = mt::kWords;
+};
+
+// The misses at the end of the start-up history, as the waiting rule counts them.
+int tail_misses(Wheel& wheel) {
+    int board[kBoard + 1];
+    for (int& r : board) r = wheel.spin();
+    int recent[kHistory + 1];
+    std::memcpy(recent, board + kBoard + 1 - kHistory, sizeof(int) * kHistory);
+    int length = kHistory;
+    const int latest = wheel.spin();
+    if (latest != recent[length - 1]) recent[length++] = latest;
+    int misses = 0;
+    while (misses < length && !common::scheme::in_straights(recent[length - 1 - misses])) ++misses;
+    return misses;
+}
+
+}  // namespace
+
+std::vector<int> wheel_results(std::int64_t seed, std::size_t count) {
+    Wheel wheel(seed);
+    std::vector<int> results(count);
+    for (int& r : results) r = wheel.spin();
+    return results;
+}
+
+namespace {
+
+SessionEnd play_on(Model& model, Wheel& wheel) {
+    const int wait = model.settings().wait;
+    const int start_misses = tail_misses(wheel);
+    bool waiting = wait > 0;
+    int misses = 0;
+    if (waiting) {
+        misses = start_misses;
+        if (misses >= wait) waiting = false, misses = 0;
+    }
+    const auto& pocket_class = class_of_pocket();
+    Spin spin{model.initial(), model.initial(), 1, 0};
+    SessionEnd end{Outcome::Tied, 0, 0, 0, 0};
+    for (;;) {
+        const Plan& plan = model.plan(spin.step, spin.ladder);
+        if (!plan.within_limits) break;
+        if (!waiting && model.stops_before_bet(spin.balance, plan)) break;
+        const bool placed = !waiting;
+        if (placed) {
+            ++end.spins;
+            end.wagered += plan.total_bet;
+        }
+        const int r = wheel.spin();
+        ++end.rounds;
+        if (waiting) {
+            misses = common::scheme::in_straights(r) ? 0 : misses + 1;
+            if (misses >= wait) waiting = false, misses = 0;
+        }
+        if (placed && model.settle(spin, plan, pocket_class[r]) && wait > 0) {
+            waiting = true;
+            misses = 0;
+        }
+        if (model.stops_after_spin(spin.balance)) break;
+    }
+    end.final_balance = spin.balance;
+    end.outcome = model.outcome(spin.balance);
+    return end;
+}
+
+}  // namespace
+
+SessionEnd play_session(Model& model, std::int64_t seed) {
+    Wheel wheel(seed);
+    return play_on(model, wheel);
+}
+
+SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, long count,
+                            const std::function<void()>& poll) {
+    Model model(settings);
+    SessionTotals totals;
+    Wheel wheels[Wheel::kLanes];
+    for (long k = 0; k < count; ++k) {
+        if ((k & 0x3fff) == 0) poll();
+        const int lane = static_cast<int>(k % Wheel::kLanes);
+        if (lane == 0) Wheel::seed_lanes(first_seed + k, wheels);
+        const SessionEnd end = play_on(model, wheels[lane]);
+        ++totals.sessions;
+        ++totals.outcome[static_cast<int>(end.outcome)];
+        totals.final_sum += end.final_balance;
+        totals.final_square_sum += end.final_balance * end.final_balance;
+        totals.spins += static_cast<double>(end.spins);
+        totals.rounds += static_cast<double>(end.rounds);
+        totals.wagered += end.wagered;
+    }
+    return totals;
+}
+
+}  // namespace odds

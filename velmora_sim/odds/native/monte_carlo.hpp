@@ -1,0 +1,48 @@
+// Sessions of the Velmora scheme on the simulated table's wheel, natively.
+//
+//     wheel = random.Random(seed)
+//     board = [wheel.randint(0, 36) for _ in range(20)]   # the earlier results
+//     recent = (board + [wheel.randint(0, 36)])[-13:]      # the start-up history
+//     latest = wheel.randint(0, 36)                        # the start-up result
+//     if latest != recent[-1]: recent.append(latest)
+//     then every pass of the spin loop plays one round: one more result
+//
+// With whole-cent stakes that the chips form, no wait for a light table and
+// rounds that the placement finishes in time, the simulated table plays its
+// rounds exactly like this, so a seed gives the session that `velmora-play
+// --seed` plays. The spin arithmetic is the exact solver's (scheme_model).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "velmora_sim/odds/native/scheme_model.hpp"
+
+namespace odds {
+
+struct SessionEnd {
+    Outcome outcome;
+    double final_balance;
+    long spins;    // spins with a bet
+    long rounds;   // results read, waiting included
+    double wagered;
+};
+
+SessionEnd play_session(Model& model, std::int64_t seed);
+
+// The first `count` results of the wheel seeded with `seed`.
+std::vector<int> wheel_results(std::int64_t seed, std::size_t count);
+
+struct SessionTotals {
+    long sessions = 0;
+    std::array<long, 4> outcome{};
+    double final_sum = 0, final_square_sum = 0, spins = 0, rounds = 0, wagered = 0;
+};
+
+// Seeds first_seed, first_seed + 1, ...; `poll` is called now and then.
+SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, long count,
+                            const std::function<void()>& poll);
+
+}  // namespace odds

@@ -1,0 +1,187 @@
+"""The odds of one setting: exact when the state budget allows, else sampled.
+
+The exact figures come from the native absorbing-chain solver; past the
+state budget the native Monte Carlo plays seeded sessions instead and the
+result carries a 99.9% interval. Bold play and the fair-game ceiling are
+computed beside it.
+"""
+
+from __future__ import annotations
+
+import math
+import time
+from dataclasses import dataclass, field
+
+from .case import OddsCase
+
+TOLERANCE = 1e-13  # probability left unaccounted for; reported figures are good to 1e-9
+BOLD_PLAY_TOLERANCE = 1e-15
+BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
+MEMORY_BUDGET = 2 * 1024**3
+FALLBACK_SESSIONS = 200_000
+Z999 = 3.2905267314918945  # two-sided 99.9%
+POCKETS = 37
+SCHEME_NUMBERS = 16  # results that count as hits for the wait
+
+
+def native():
+    from .. import _odds
+
+    return _odds
+
+
+def default_max_states() -> int:
+    """The largest state count whose graph fits the memory budget, with room
+    for the vectors' growth while the search runs."""
+    return MEMORY_BUDGET // (2 * native().bytes_per_state())
+
+
+@dataclass
+class Odds:
+    case: OddsCase
+    method: str  # "exact" or "monte carlo"
+    outcomes: dict  # label -> probability
+    expected_final_balance: float
+    expected_wagered: float
+    expected_spins: float
+    expected_rounds: float
+    states: int
+    seconds: float
+    ceiling: float
+    bold_play: float | None
+    bold_play_expected_final: float | None
+    final_balances: list = field(default_factory=list)  # (balance, probability), exact only
+    sessions: int = 0  # monte carlo only
+    interval: tuple | None = None  # 99.9% interval of P(Won), monte carlo only
+    unresolved: float = 0.0
+
+    @property
+    def won(self) -> float:
+        return self.outcomes["Won"]
+
+    @property
+    def expected_loss(self) -> float:
+        return round(self.case.balance, 2) - self.expected_final_balance
+
+    @property
+    def bold_play_expected_loss(self) -> float | None:
+        if self.bold_play_expected_final is None:
+            return None
+        return round(self.case.balance, 2) - self.bold_play_expected_final
+
+
+def ceiling(case: OddsCase) -> float:
+    """No scheme reaches +goal before -loss limit more often on a wheel that
+    favours the house (optional stopping: E[final] <= initial)."""
+    goal, loss = round(case.goal, 2), round(case.loss_limit, 2)
+    return loss / (goal + loss)
+
+
+def bold_play(case: OddsCase) -> tuple[float | None, float | None]:
+    """P(goal) and expected final balance of bold play on one even-money bet."""
+    result = native().bold_play(
+        case.cents(case.balance),
+        case.cents(case.goal),
+        case.cents(case.loss_limit),
+        case.even_chance_max_cents,
+        case.chip_cents,
+        BOLD_PLAY_TOLERANCE,
+        BOLD_PLAY_MAX_GRID,
+    )
+    if not result["solved"]:
+        return None, None
+    return result["won"], result["expected_final_cents"] / 100
+
+
+def waiting_rounds(wait: int) -> tuple[list[float], float]:
+    """Expected rounds until `wait` misses in a row, from k misses already
+    seen (k = 0 .. wait - 1), and the same from the start-up history."""
+    q = (POCKETS - SCHEME_NUMBERS) / POCKETS
+    p = 1 - q
+    fresh = (1 - q**wait) / (p * q**wait)
+    from_k = [fresh]
+    for _ in range(1, wait):  # E[k+1] = (E[k] - 1 - p E[0]) / q
+        from_k.append((from_k[-1] - 1 - p * fresh) / q)
+    return from_k, sum(share * (from_k[k] if k < wait else 0.0) for k, share in _start_misses(wait))
+
+
+def _start_misses(wait: int):
+    """Distribution of the misses at the end of the start-up history: 13
+    results, then the latest one, left out when it equals the last of them."""
+    q = (POCKETS - SCHEME_NUMBERS) / POCKETS
+    p = 1 - q
+    history = [(k, q**k * p) for k in range(13)] + [(13, q**13)]
+    same = 1 / POCKETS
+    out: dict[int, float] = {}
+    for k, share in history:
+        out[k] = out.get(k, 0.0) + share * same
+        # a different latest result: a hit among the numbers other than the last one
+        hits_left = SCHEME_NUMBERS - (1 if k == 0 else 0)
+        out[0] = out.get(0, 0.0) + share * hits_left / POCKETS
+        out[k + 1] = out.get(k + 1, 0.0) + share * (POCKETS - 1 - hits_left) / POCKETS
+    return sorted(out.items())
+
+
+def exact_or_sampled(case: OddsCase, max_states: int, sessions: int = FALLBACK_SESSIONS, seed: int = 0) -> Odds:
+    started = time.perf_counter()
+    try:
+        solved = native().exact(case.native(), max_states, TOLERANCE)
+    except ValueError:  # balances too far apart for the state keys (amounts of many millions)
+        solved = {"complete": False, "states": 0}
+    if not solved["complete"]:
+        return _sampled(case, sessions, seed, started, solved["states"])
+    rounds = solved["expected_spins"]
+    if case.wait > 0 and not solved["first_pass_stops_at_limit"]:
+        from_k, at_start = waiting_rounds(case.wait)
+        rounds += at_start + from_k[0] * solved["expected_resets"]
+    seconds = time.perf_counter() - started
+    bold, bold_final = bold_play(case)
+    return Odds(
+        case=case,
+        method="exact",
+        outcomes=dict(solved["outcomes"]),
+        expected_final_balance=solved["expected_final_balance"],
+        expected_wagered=solved["expected_wagered"],
+        expected_spins=solved["expected_spins"],
+        expected_rounds=rounds,
+        states=solved["states"],
+        seconds=seconds,
+        ceiling=ceiling(case),
+        bold_play=bold,
+        bold_play_expected_final=bold_final,
+        final_balances=solved["final_balances"],
+        unresolved=solved["unresolved"],
+    )
+
+
+def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_seen: int) -> Odds:
+    totals = native().sessions(case.native(), seed, sessions)
+    n = totals["sessions"]
+    outcomes = {label: count / n for label, count in totals["outcomes"].items()}
+    seconds = time.perf_counter() - started
+    bold, bold_final = bold_play(case)
+    return Odds(
+        case=case,
+        method="monte carlo",
+        outcomes=outcomes,
+        expected_final_balance=totals["final_sum"] / n,
+        expected_wagered=totals["wagered"] / n,
+        expected_spins=totals["spins"] / n,
+        expected_rounds=totals["rounds"] / n,
+        states=states_seen,
+        seconds=seconds,
+        ceiling=ceiling(case),
+        bold_play=bold,
+        bold_play_expected_final=bold_final,
+        sessions=n,
+        interval=wilson(int(totals["outcomes"]["Won"]), n),
+    )
+
+
+def wilson(successes: int, trials: int, z: float = Z999) -> tuple[float, float]:
+    """Wilson score interval of a proportion (99.9% by default)."""
+    p = successes / trials
+    z2 = z * z
+    centre = (p + z2 / (2 * trials)) / (1 + z2 / trials)
+    half = z * math.sqrt(p * (1 - p) / trials + z2 / (4 * trials * trials)) / (1 + z2 / trials)
+    return max(0.0, centre - half), min(1.0, centre + half)

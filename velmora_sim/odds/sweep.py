@@ -1,0 +1,67 @@
+"""Lists of settings: every combination, solved on all cores."""
+
+from __future__ import annotations
+
+import itertools
+import multiprocessing
+import os
+import signal
+from argparse import Namespace
+
+from .case import OddsCase
+from .solve import Odds, exact_or_sampled
+
+LISTABLE = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
+
+
+def listed(args: Namespace) -> list[str]:
+    """The options given as lists."""
+    return [name for name in LISTABLE if isinstance(getattr(args, name), list)]
+
+
+def combinations(args: Namespace) -> list[Namespace]:
+    """One namespace per combination of the listed values, in the order given."""
+    values = [_as_list(getattr(args, name)) for name in LISTABLE]
+    return [
+        Namespace(**{**vars(args), **dict(zip(LISTABLE, chosen, strict=True))}) for chosen in itertools.product(*values)
+    ]
+
+
+def _as_list(value) -> list:
+    return value if isinstance(value, list) else [value]
+
+
+def varied(args: Namespace) -> list[str]:
+    return [name for name in LISTABLE if isinstance(getattr(args, name), list) and len(set(getattr(args, name))) > 1]
+
+
+def case_of(args: Namespace) -> OddsCase:
+    ladder_step = float(args.ladder_step)  # as the session hands it to the strategy
+    return OddsCase(args.base_unit, args.balance, args.goal, args.loss_limit, ladder_step, args.wait, args.currency)
+
+
+def _quiet_worker():
+    signal.signal(signal.SIGINT, signal.SIG_IGN)  # the parent stops the pool on Ctrl-C
+
+
+def _solve(job) -> Odds:
+    return exact_or_sampled(*job)
+
+
+def solve_all(cases: list[OddsCase], max_states: int, sessions: int, seed: int) -> list[Odds]:
+    """Solves every case, on as many processes as there are cores and cases;
+    the state budget is shared between them."""
+    workers = max(1, min(os.cpu_count() or 1, len(cases)))
+    jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
+    if workers == 1:
+        return [_solve(job) for job in jobs]
+    pool = multiprocessing.get_context("fork").Pool(workers, initializer=_quiet_worker)
+    try:
+        results = pool.map(_solve, jobs, chunksize=1)
+    except BaseException:
+        pool.terminate()
+        pool.join()
+        raise
+    pool.close()
+    pool.join()
+    return results
