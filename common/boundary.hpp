@@ -14,10 +14,13 @@
 
 namespace common {
 
+// Runs `body`; true when it returned, false with the Python error set when
+// it threw.
 template <typename Body>
-PyObject* python_boundary(Body&& body) noexcept {
+bool run_at_boundary(Body&& body) noexcept {
     try {
-        return body();
+        body();
+        return true;
     } catch (pybind11::error_already_set& error) {
         error.restore();
     } catch (const std::bad_alloc&) {
@@ -27,7 +30,15 @@ PyObject* python_boundary(Body&& body) noexcept {
     } catch (...) {
         PyErr_SetString(PyExc_SystemError, "unexpected native error");
     }
-    return nullptr;
+    return false;
+}
+
+// A module function's result: `body()` (a new reference), or null with the
+// Python error set.
+template <typename Body>
+PyObject* python_boundary(Body&& body) noexcept {
+    PyObject* result = nullptr;
+    return run_at_boundary([&] { result = body(); }) ? result : nullptr;
 }
 
 }  // namespace common

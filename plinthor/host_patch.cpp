@@ -26,40 +26,27 @@
 
 #include <string>
 
+#include "common/python/names.hpp"
+#include "common/python/ordinary_errors.hpp"
+#include "common/python/statements.hpp"
 #include "plinthor/blocks.hpp"
 #include "plinthor/insertion.hpp"
-#include "plinthor/python.hpp"
 #include "plinthor/text_file.hpp"
 
 namespace plinthor::host_patch {
 
 namespace {
 
+namespace python = common::python;
 using insertion::Placement;
-using python::checked;
+using python::bind_global;
 
 py::str text(const std::string& value) { return py::str(value.data(), value.size()); }
-
-void bind(py::module_& module, const char* name, py::handle value) {
-    if (PyModule_AddObjectRef(module.ptr(), name, value.ptr()) < 0) throw py::error_already_set();
-}
-
-// A module-level name as Python code would see it: the module's own
-// namespace, then the builtins, else NameError.
-py::object global(py::module_& module, const char* name) {
-    PyObject* value = PyDict_GetItemString(PyModule_GetDict(module.ptr()), name);  // borrowed
-    if (value) return py::reinterpret_borrow<py::object>(value);
-    py::object builtins = python::import("builtins");
-    if (py::hasattr(builtins, name)) return builtins.attr(name);
-    PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-    throw py::error_already_set();
-}
 
 // Reading problems are left to the insertion, which reports them itself.
 bool already_holds(py::handle file_path, py::handle code) {
     bool holds = false;
-    python::catch_ordinary([&] { holds = python::contains(text_file::read_text(file_path), code); },
-                           [](py::error_already_set&) {});
+    python::swallow_ordinary([&] { holds = python::contains(text_file::read_text(file_path), code); });
     return holds;
 }
 
@@ -71,29 +58,29 @@ void insert_once(Placement placement, py::handle file_path, py::handle code, con
 }  // namespace
 
 void install(py::module_ module) {
-    py::object os = python::import("os");
-    py::object sys = python::import("sys");
-    bind(module, "os", os);
-    bind(module, "sys", sys);
+    py::object os = python::import_module("os");
+    py::object sys = python::import_module("sys");
+    bind_global(module, "os", os);
+    bind_global(module, "sys", sys);
     if (PyModule_AddFunctions(module.ptr(), insertion::public_functions()) < 0) throw py::error_already_set();
 
     py::str code1 = text(blocks::option_block());
     py::str code2 = text(blocks::increment_field());
     py::str code3 = text(blocks::toggle_call());
     py::str code4 = text(blocks::toggle_function());
-    bind(module, "code1", code1);
-    bind(module, "code2", code2);
-    bind(module, "code3", code3);
-    bind(module, "code4", code4);
+    bind_global(module, "code1", code1);
+    bind_global(module, "code2", code2);
+    bind_global(module, "code3", code3);
+    bind_global(module, "code4", code4);
 
     py::object os_path = os.attr("path");
-    py::object own_folder = os_path.attr("dirname")(os_path.attr("abspath")(global(module, "__file__")));
+    py::object own_folder = os_path.attr("dirname")(os_path.attr("abspath")(python::global("__file__")));
     py::object base_path = python::builtin("getattr")(sys, "_MEIPASS", own_folder);
     py::object file_path_html = os_path.attr("join")(base_path, "index.html");
     py::object file_path_js = os_path.attr("join")(base_path, "scripts.js");
-    bind(module, "base_path", base_path);
-    bind(module, "file_path_html", file_path_html);
-    bind(module, "file_path_js", file_path_js);
+    bind_global(module, "base_path", base_path);
+    bind_global(module, "file_path_html", file_path_html);
+    bind_global(module, "file_path_js", file_path_js);
 
     insert_once(Placement::after_line, file_path_html, code1, blocks::morvessa_option());
     insert_once(Placement::after_two_lines, file_path_html, code2, blocks::quenlar_input());

@@ -30,15 +30,16 @@
 
 #include <array>
 
-#include "common/boundary.hpp"
-#include "common/call_args.hpp"
-#include "plinthor/python.hpp"
+#include "common/python/functions.hpp"
+#include "common/python/ordinary_errors.hpp"
+#include "common/python/statements.hpp"
 #include "plinthor/text_file.hpp"
 
 namespace plinthor::insertion {
 
 namespace {
 
+namespace python = common::python;
 using python::checked;
 
 Py_ssize_t lines_repeated_before_block(Placement placement) {
@@ -109,36 +110,15 @@ void insert_block(py::handle file_path, py::handle code_to_add, py::handle targe
 
 namespace {
 
-constexpr std::array<const char*, 3> kParameters = {"file_path", "code_to_add", "target_line"};
-
 template <Placement placement>
-PyObject* entry(const char* name, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
-    std::array<PyObject*, 3> a{};
-    if (!common::bind_arguments(name, kParameters, args, static_cast<size_t>(nargsf), kwnames, a.data())) {
-        return nullptr;
-    }
-    return common::python_boundary([&] {
-        insert_block(a[0], a[1], a[2], placement);
-        return Py_NewRef(Py_None);
-    });
+void insert(py::handle file_path, py::handle code_to_add, py::handle target_line) {
+    insert_block(file_path, code_to_add, target_line, placement);
 }
 
-PyObject* add_code_after_line(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
-    return entry<Placement::after_line>("add_code_after_line", args, nargsf, kwnames);
-}
-
-PyObject* add_code_after_two_lines(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
-    return entry<Placement::after_two_lines>("add_code_after_two_lines", args, nargsf, kwnames);
-}
-
-PyObject* add_code_after_three_lines(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
-    return entry<Placement::after_three_lines>("add_code_after_three_lines", args, nargsf, kwnames);
-}
-
-template <auto F>
-PyCFunction fastcall() {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(F));
-}
+constexpr std::array<const char*, 3> kParameters = {"file_path", "code_to_add", "target_line"};
+constexpr python::Signature<3> kAfterLine{"add_code_after_line", kParameters};
+constexpr python::Signature<3> kAfterTwoLines{"add_code_after_two_lines", kParameters};
+constexpr python::Signature<3> kAfterThreeLines{"add_code_after_three_lines", kParameters};
 
 PyDoc_STRVAR(after_line_doc,
              "add_code_after_line($module, file_path, code_to_add, target_line)\n--\n\n"
@@ -164,11 +144,9 @@ PyDoc_STRVAR(after_three_lines_doc,
              "missing; the file is then left as it was.");
 
 PyMethodDef kFunctions[] = {
-    {"add_code_after_line", fastcall<add_code_after_line>(), METH_FASTCALL | METH_KEYWORDS, after_line_doc},
-    {"add_code_after_two_lines", fastcall<add_code_after_two_lines>(), METH_FASTCALL | METH_KEYWORDS,
-     after_two_lines_doc},
-    {"add_code_after_three_lines", fastcall<add_code_after_three_lines>(), METH_FASTCALL | METH_KEYWORDS,
-     after_three_lines_doc},
+    python::method<kAfterLine, insert<Placement::after_line>>(after_line_doc),
+    python::method<kAfterTwoLines, insert<Placement::after_two_lines>>(after_two_lines_doc),
+    python::method<kAfterThreeLines, insert<Placement::after_three_lines>>(after_three_lines_doc),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -21,55 +21,22 @@
 // starts afresh.
 #include <Python.h>
 
-#include "common/boundary.hpp"
-#include "common/module_lifecycle.hpp"
+#include "common/python/module_state.hpp"
 #include "plinthor/host_patch.hpp"
 
 namespace plinthor::module {
 
 namespace {
 
-common::ModuleLifecycle lifecycle("Plinthor");
-
-PyObject* create(PyObject* spec, PyModuleDef*) { return lifecycle.create(spec); }
-
-int exec(PyObject* module) {
-    switch (lifecycle.begin_execution(module)) {
-        case common::ModuleLifecycle::Start::done: return 0;
-        case common::ModuleLifecycle::Start::refused: return -1;
-        case common::ModuleLifecycle::Start::run: break;
-    }
-    PyObject* done = common::python_boundary([&] {
-        host_patch::install(pybind11::reinterpret_borrow<pybind11::module_>(module));
-        return Py_None;  // borrowed: only compared with null
-    });
-    if (!done) {
-        lifecycle.execution_failed();
-        return -1;
-    }
-    return 0;
-}
-
-PyModuleDef_Slot kSlots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
-    {0, nullptr},
-};
-
-PyModuleDef kDefinition = {
-    PyModuleDef_HEAD_INIT,
-    "Plinthor",
-    nullptr,  // no module docstring
-    0,        // no per-module state: the namespace is the state
-    nullptr,  // functions are bound by execution, after os and sys
-    kSlots,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef kDefinition = common::python::module_definition<host_patch::install>("Plinthor");
 
 }  // namespace
 
 }  // namespace plinthor::module
+
+common::python::ModuleState& common::python::module_state() {
+    static ModuleState state{"Plinthor"};
+    return state;
+}
 
 PyMODINIT_FUNC PyInit_Plinthor() { return PyModuleDef_Init(&plinthor::module::kDefinition); }

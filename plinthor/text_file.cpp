@@ -19,14 +19,16 @@
 //             raise
 #include "plinthor/text_file.hpp"
 
-#include "plinthor/python.hpp"
+#include "common/python/names.hpp"
+#include "common/python/statements.hpp"
 
 namespace plinthor::text_file {
 
 namespace {
 
+namespace python = common::python;
 using python::builtin;
-using python::import;
+using python::import_module;
 
 // `with file: return body(file)`: the file is closed on every way out; an
 // error while closing after a failure replaces that failure, as in Python.
@@ -85,16 +87,16 @@ py::object read_text(py::handle path) {
 }
 
 void replace_lines(py::handle path, py::handle lines) {
-    auto os = py::reinterpret_borrow<py::module_>(import("os"));
+    auto os = py::reinterpret_borrow<py::module_>(import_module("os"));
     py::object os_path = os.attr("path");
     check_writable(os, path);
 
     py::object target = os.attr("fsdecode")(os_path.attr("realpath")(path));
-    py::object mode = import("stat").attr("S_IMODE")(os.attr("stat")(target).attr("st_mode"));
+    py::object mode = import_module("stat").attr("S_IMODE")(os.attr("stat")(target).attr("st_mode"));
     py::object prefix = python::add(py::str("."), os_path.attr("basename")(target));
     prefix = python::add(prefix, py::str("."));
-    py::tuple made = import("tempfile").attr("mkstemp")(py::arg("prefix") = prefix, py::arg("suffix") = ".tmp",
-                                                        py::arg("dir") = os_path.attr("dirname")(target));
+    py::tuple made = import_module("tempfile").attr("mkstemp")(
+        py::arg("prefix") = prefix, py::arg("suffix") = ".tmp", py::arg("dir") = os_path.attr("dirname")(target));
     py::object fd = made[0];
     py::object temp = made[1];
     try {

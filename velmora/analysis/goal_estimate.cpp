@@ -3,10 +3,12 @@
 #include "common/exact_round.hpp"
 #include "velmora/analysis/native_environment.hpp"
 #include "velmora/analysis/own_functions.hpp"
-#include "velmora/module/namespace.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/names.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::analysis {
+
+namespace python = common::python;
 
 namespace {
 
@@ -38,7 +40,7 @@ void run_bound_simulator(py::handle simulator, const SessionArgs& args, SharedGe
     generator.hand_back();
     py::object answer = py::reinterpret_borrow<py::object>(simulator)(args.base_unit, args.initial_balance,
                                                                        args.goal, args.max_loss);
-    tally.yes += pyops::eq(answer, py::str("yes"));
+    tally.yes += python::eq(answer, py::str("yes"));
     ++tally.done;
 }
 
@@ -48,7 +50,7 @@ py::object percentage(int yes, SharedGenerator& generator) {
     const double ratio = static_cast<double>(yes * 100) / kRepetitions;
     if (standard_round()) return py::float_(common::round2(ratio));
     generator.hand_back();
-    return pyops::round2(py::float_(ratio));
+    return python::round2(py::float_(ratio));
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ py::object estimate_goal_percentage(const SessionArgs& args, SharedGenerator& ge
     std::optional<SessionPlan> plan;  // made when the own simulator is first used
     Tally tally;
     while (tally.done < kRepetitions) {
-        py::object simulator = ns::global("Velmora_Simulator");
+        py::object simulator = python::global("Velmora_Simulator");
         if (is_own_function(simulator, "Velmora_Simulator")) {
             if (!plan) plan.emplace(args);
             run_own_sessions(*plan, generator, tally);

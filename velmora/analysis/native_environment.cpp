@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "velmora/module/namespace.hpp"
+#include "common/python/names.hpp"
 
 namespace velmora::analysis {
+
+namespace python = common::python;
 
 namespace {
 
@@ -75,7 +77,7 @@ bool has_no_method_overrides(PyObject* instance) {
 }  // namespace
 
 py::object standard_generator() {
-    py::object random = ns::global("random");
+    py::object random = python::global("random");
     if (!PyModule_CheckExact(random.ptr())) return py::object();
     PyObject* randint = entry(PyModule_GetDict(random.ptr()), names().randint);
     if (!randint || !PyMethod_Check(randint)) return py::object();
@@ -88,7 +90,7 @@ py::object standard_generator() {
 }
 
 bool standard_round() {
-    py::object round = ns::builtin("round");
+    py::object round = python::builtin("round");
     if (!PyCFunction_Check(round.ptr())) return false;
     auto* function = reinterpret_cast<PyCFunctionObject*>(round.ptr());
     PyObject* owner = function->m_self;

@@ -1,10 +1,12 @@
 // The session on Python objects: any argument types, any `random`.
 #include "velmora/analysis/session.hpp"
 
-#include "velmora/module/namespace.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/names.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::analysis {
+
+namespace python = common::python;
 
 namespace {
 
@@ -30,14 +32,14 @@ SessionOutcome play_objects(const SessionArgs& args, ObjectSession session) {
     unsigned long spins = 0;
     for (;;) {
         py::object threshold = (args.initial_balance - args.max_loss) + (thirteen * args.base_unit) * fibonacci[i];
-        if (!pyops::ge(balance, threshold)) break;
-        if (!pyops::lt(balance, args.initial_balance + args.goal)) break;
+        if (!python::ge(balance, threshold)) break;
+        if (!python::lt(balance, args.initial_balance + args.goal)) break;
         py::object bet_amount = (fibonacci[i] * args.base_unit) * thirteen;
         if (is_zero_stake(bet_amount)) raise_endless();
-        py::object result = ns::global("random").attr("randint")(0, 36);
+        py::object result = python::global("random").attr("randint")(0, 36);
         balance = balance - bet_amount;
-        if (pyops::le(one, result) && pyops::le(result, thirteen)) {
-            balance = balance + pyops::round2((thirty_six * fibonacci[i]) * args.base_unit);
+        if (python::le(one, result) && python::le(result, thirteen)) {
+            balance = balance + python::round2((thirty_six * fibonacci[i]) * args.base_unit);
             fibonacci.assign({one, one});
             i = 0;
         } else {
@@ -49,7 +51,7 @@ SessionOutcome play_objects(const SessionArgs& args, ObjectSession session) {
         }
         check_signals_now_and_then(spins);
     }
-    return pyops::ge(balance, args.initial_balance + args.goal) ? SessionOutcome::yes : SessionOutcome::no;
+    return python::ge(balance, args.initial_balance + args.goal) ? SessionOutcome::yes : SessionOutcome::no;
 }
 
 void raise_endless() {

@@ -18,10 +18,12 @@
 #include "velmora/analysis/goal_estimate.hpp"
 #include "velmora/analysis/own_functions.hpp"
 #include "velmora/host/host.hpp"
-#include "velmora/module/namespace.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/names.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::analysis {
+
+namespace python = common::python;
 
 namespace {
 
@@ -44,11 +46,11 @@ bool is_eligible(py::handle chip, const SessionArgs& args, SharedGenerator& gene
         !is_plain_number(args.max_loss)) {
         generator.hand_back();
     }
-    return pyops::le(chip, args.goal) && pyops::le(chip, args.initial_balance) && pyops::le(chip, args.max_loss);
+    return python::le(chip, args.goal) && python::le(chip, args.initial_balance) && python::le(chip, args.max_loss);
 }
 
 py::object estimate(const SessionArgs& args, SharedGenerator& generator) {
-    py::object percentage = ns::global("Velmora_Percentage");
+    py::object percentage = python::global("Velmora_Percentage");
     if (is_own_function(percentage, "Velmora_Percentage")) {
         py::object percent = estimate_goal_percentage(args, generator);
         return percent ? percent : py::float_(0.0);
@@ -61,9 +63,9 @@ py::object estimate(const SessionArgs& args, SharedGenerator& generator) {
 
 py::object velmora_optimal_base_unit(py::handle casino, py::handle table, py::handle currency,
                                      py::handle initial_balance, py::handle goal, py::handle max_loss) {
-    pyops::print_line(py::str("Please wait while calculating the optimal base unit ..."));
+    python::print_line(py::str("Please wait while calculating the optimal base unit ..."));
     py::list percentages;
-    py::object base_units = host::kestrova("get_base_units", casino, table, currency);
+    py::object base_units = host::Host(casino, table, currency).get_base_units();
     py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(base_units.ptr()));
     if (!iterator) throw py::error_already_set();
     const bool plain_container = PyList_CheckExact(base_units.ptr()) || PyTuple_CheckExact(base_units.ptr());
@@ -75,7 +77,7 @@ py::object velmora_optimal_base_unit(py::handle casino, py::handle table, py::ha
     }
     generator.hand_back();
 
-    py::object max_percentage = ns::builtin("max")(percentages);
+    py::object max_percentage = python::builtin("max")(percentages);
     py::object index = percentages.attr("index")(max_percentage);
     return py::make_tuple(base_units[index], max_percentage);
 }

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "common/scheme.hpp"
-#include "velmora/module/namespace.hpp"
+#include "common/python/names.hpp"
 
 namespace velmora::engine {
+
+namespace python = common::python;
 
 namespace {
 
@@ -29,7 +31,7 @@ Layout build_layout() {
         covered.add(py::int_(low));
         covered.add(py::int_(high));
     }
-    layout.STRAIGHTS = ns::builtin("sorted")(covered);
+    layout.STRAIGHTS = python::builtin("sorted")(covered);
     layout.STRAIGHT_SET = py::set(layout.STRAIGHTS);
 
     for (int top_left : kCornerTopLefts) layout.CORNER_TL_INDICES.append(top_left);

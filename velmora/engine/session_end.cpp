@@ -1,45 +1,52 @@
-// Closing a session: last chart point, outcome, duration and date, the two
-// saves, the data record, the e-mail report, and the chart's own loop.
+// Closing a session:
+//
+//     add_chart_point(0)
+//     result = outcome()
+//     total_time = Kestrova.format_time(int(time.time() - start_time))
+//     formatted_date = datetime.now().date().strftime("%d/%m/%Y")
+//     Kestrova.save_balance(spins); Kestrova.save_balance(balances)
+//     Kestrova.save_data([formatted_date, casino, label, base_unit, initial_balance,
+//                         goal, balance, result, total_time])
+//     Kestrova.send_email(casino, table, to_addr, result, currency, base_unit, initial_balance,
+//                         balance, goal, total_time, label, from_addr=SENDER)
+//     if live chart: chart.run()
 #include "velmora/engine/session.hpp"
-#include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
 
+namespace python = common::python;
+
 // The label comes from the final balance alone, whatever stopped the loop.
 const char* Session::outcome() const {
-    if (pyops::ge(state_.balance, args_.initial_balance + args_.goal)) return "Won";
-    if (pyops::lt(state_.balance, args_.initial_balance - args_.max_loss)) return "Lost";
-    if (pyops::eq(state_.balance, args_.initial_balance)) return "Tied";
+    const py::object& balance = progression_.balance();
+    if (python::ge(balance, goal_line())) return "Won";
+    if (python::lt(balance, loss_floor())) return "Lost";
+    if (python::eq(balance, args_.initial_balance)) return "Tied";
     return "Table Limit";
 }
 
 void Session::finish() {
-    state_.spins.append(py::int_(state_.spin - 1));
-    state_.balances.append(state_.balance);
-    if (pyops::truthy(args_.liveStats) && chart_) {
-        host::chart(chart_, "update_graph", label_, state_.spins, state_.balances, 0);
-        host::chart(chart_, "keep_alive");
-    }
+    add_chart_point(py::int_(0));
     py::str result(outcome());
 
-    py::object end_time = host::now();
-    py::object seconds = pyops::checked(PyNumber_Long((end_time - start_time_).ptr()));
-    py::object total_time = host::kestrova("format_time", seconds);
-    py::object formatted_date = ns::global("datetime").attr("now")().attr("date")().attr("strftime")("%d/%m/%Y");
+    py::object seconds = python::to_int(host_.now() - start_time_);
+    py::object total_time = host_.format_time(seconds);
+    py::object formatted_date = host_.today();
 
-    host::kestrova("save_balance", state_.spins);
-    host::kestrova("save_balance", state_.balances);
+    host_.save_balance(spins_);
+    host_.save_balance(balances_);
+    const py::object& balance = progression_.balance();
     py::list record;
     for (py::handle item : {formatted_date, args_.casino, py::object(label_), args_.base_unit, args_.initial_balance,
-                            args_.goal, state_.balance, py::object(result), total_time}) {
+                            args_.goal, balance, py::object(result), total_time}) {
         record.append(item);
     }
-    host::kestrova("save_data", record);
-    host::send_email(py::str(settings::kSenderAddress), args_.casino, args_.table, args_.to_addr, result,
-                     args_.currency, args_.base_unit, args_.initial_balance, state_.balance, args_.goal, total_time,
-                     label_);
-    if (pyops::truthy(args_.liveStats) && chart_) host::chart(chart_, "run");
+    host_.save_data(record);
+    host_.send_email(py::str(settings::kSenderAddress), args_.to_addr, result, args_.base_unit, args_.initial_balance,
+                     balance, args_.goal, total_time, label_);
+    if (python::truthy(args_.liveStats) && chart_) chart_->run();
 }
 
 }  // namespace velmora::engine

@@ -1,4 +1,4 @@
-// Reading a spin result and testing a stake against the table's maximums.
+// In Python terms:
 //
 //     def normalize_result(x):
 //         try:
@@ -13,38 +13,32 @@
 //             return bool(amount <= limits[MAX_INDEX[kind]])
 //         except Exception:
 //             return True        # a limit that cannot be learnt lets the bet go
-#include "velmora/engine/session.hpp"
-#include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "velmora/engine/table_rules.hpp"
+
+#include "common/python/ordinary_errors.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::engine {
 
-namespace {
+namespace python = common::python;
 
-bool ordinary(py::error_already_set& error) { return error.matches(PyExc_Exception); }
-
-}  // namespace
-
-py::object Session::normalize_result(py::handle x) const {
+py::object normalize_result(py::handle x) {
     if (PyLong_CheckExact(x.ptr())) return py::reinterpret_borrow<py::object>(x);
-    PyObject* converted = PyNumber_Long(x.ptr());
-    if (converted) return py::reinterpret_steal<py::object>(converted);
-    py::error_already_set error;
-    if (!ordinary(error)) throw error;
-    return py::int_(NO_RESULT);
+    py::object result = py::int_(NO_RESULT);
+    python::swallow_ordinary([&] { result = python::to_int(x); });
+    return result;
 }
 
-bool Session::limit_ok(const char* kind, py::handle per_area_amt) const {
-    try {
-        py::object amount = pyops::round2(per_area_amt);
-        py::object limits = host::kestrova("max_bets", args_.casino, args_.table);
-        py::object index = pyops::checked(PyObject_GetItem(layout_.MAX_INDEX.ptr(), py::str(kind).ptr()));
-        py::object limit = pyops::checked(PyObject_GetItem(limits.ptr(), index.ptr()));
-        return pyops::le(amount, limit);
-    } catch (py::error_already_set& error) {
-        if (!ordinary(error)) throw;
-        return true;
-    }
+bool limit_ok(const host::Host& host, const Layout& layout, const char* kind, py::handle per_area_amt) {
+    bool within = true;
+    python::swallow_ordinary([&] {
+        py::object amount = python::round2(per_area_amt);
+        py::object limits = host.max_bets();
+        py::object index = python::checked(PyObject_GetItem(layout.MAX_INDEX.ptr(), py::str(kind).ptr()));
+        py::object limit = python::checked(PyObject_GetItem(limits.ptr(), index.ptr()));
+        within = python::le(amount, limit);
+    });
+    return within;
 }
 
 }  // namespace velmora::engine

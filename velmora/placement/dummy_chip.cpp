@@ -12,11 +12,14 @@
 //             Kestrova.click_at_undo(casino, table, balance, initial_balance)
 //         except Exception:
 //             pass
-#include "velmora/engine/session.hpp"
-#include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "velmora/placement/placement.hpp"
 
-namespace velmora::engine {
+#include "common/python/ordinary_errors.hpp"
+#include "common/python/statements.hpp"
+
+namespace velmora::placement {
+
+namespace python = common::python;
 
 namespace {
 
@@ -25,18 +28,15 @@ constexpr double kUndoPause = 0.1;
 
 }  // namespace
 
-void Session::place_dummy_coin() {
-    try {
-        py::object units = host::kestrova("get_base_units", args_.casino, args_.table, args_.currency);
-        py::object min_chip = pyops::truthy(units) ? ns::builtin("min")(units) : py::float_(kFallbackChip);
+void Placement::place_dummy_coin() const {
+    python::swallow_ordinary([&] {
+        py::object units = host_.get_base_units();
+        py::object min_chip = python::truthy(units) ? python::builtin("min")(units) : py::float_(kFallbackChip);
         select_chip(min_chip);
-        table_call("click_on_black");
-        pause(kUndoPause);
-        host::kestrova("click_at_undo", args_.casino, args_.table, state_.balance, args_.initial_balance);
-    } catch (py::error_already_set& error) {
-        // Interrupts and exit requests are not the dummy chip's to swallow.
-        if (!error.matches(PyExc_Exception)) throw;
-    }
+        host_.click_on_black();
+        host_.sleep(kUndoPause);
+        host_.click_at_undo(balance_, initial_balance_);
+    });
 }
 
-}  // namespace velmora::engine
+}  // namespace velmora::placement

@@ -22,11 +22,13 @@
 //
 // Layer i's chips are doubled by its own presses and those of every later
 // layer; building a plan that comes to `a` per region is the optimiser's work.
-#include "velmora/engine/session.hpp"
-#include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "velmora/placement/placement.hpp"
 
-namespace velmora::engine {
+#include "common/python/statements.hpp"
+
+namespace velmora::placement {
+
+namespace python = common::python;
 
 namespace {
 
@@ -34,7 +36,7 @@ constexpr double kClickPause = 0.05;
 constexpr double kDoublePause = 0.2;
 constexpr double kDoublePauseStakeUs = 0.5;  // that casino's double control needs longer
 
-py::list all_regions(const Layout& layout) {
+py::list all_regions(const engine::Layout& layout) {
     py::list regions;
     for (py::handle pair : layout.SPLITS) regions.append(py::make_tuple("split", pair));
     for (py::handle number : layout.STRAIGHTS) regions.append(py::make_tuple("straight", number));
@@ -42,60 +44,59 @@ py::list all_regions(const Layout& layout) {
     return regions;
 }
 
-py::object item(py::handle sequence, Py_ssize_t index) {
-    return pyops::checked(PyObject_GetItem(sequence.ptr(), py::int_(index).ptr()));
-}
-
 }  // namespace
 
-void Session::click_region(py::handle kind, py::handle payload) {
-    if (pyops::eq(kind, py::str("split"))) {
-        host::kestrova("click_on_cheval", args_.casino, args_.table, item(payload, 0), item(payload, 1));
-    } else if (pyops::eq(kind, py::str("straight"))) {
-        host::kestrova("click_on_number", args_.casino, args_.table, payload);
+void Placement::click_region(py::handle kind, py::handle payload) const {
+    if (python::eq(kind, py::str("split"))) {
+        host_.click_on_cheval(python::item(payload, 0), python::item(payload, 1));
+    } else if (python::eq(kind, py::str("straight"))) {
+        host_.click_on_number(payload);
     } else {
-        host::kestrova("click_on_square", args_.casino, args_.table, payload);
+        host_.click_on_square(payload);
     }
 }
 
-void Session::place_combined_regions_equal_optimized(py::handle per_area_amt) {
-    py::object a = pyops::round2(per_area_amt);
-    if (pyops::le(a, py::int_(0))) return;
+void Placement::press_double() const {
+    host_.sleep(python::eq(host_.casino(), py::str("Stake_us")) ? kDoublePauseStakeUs : kDoublePause);
+    host_.click_at_double(initial_balance_);
+}
+
+void Placement::place_combined_regions_equal_optimized(py::handle per_area_amt) const {
+    py::object a = python::round2(per_area_amt);
+    if (python::le(a, py::int_(0))) return;
     py::list regions = all_regions(layout_);
     py::int_ K(py::len(regions));
-    py::object T = pyops::round2(a * K);
-    if (pyops::eq(K, py::int_(0)) || pyops::le(T, py::int_(0))) return;
+    py::object T = python::round2(a * K);
+    if (python::eq(K, py::int_(0)) || python::le(T, py::int_(0))) return;
 
-    py::object res =
-        host::kestrova("optimize_bet_placement", args_.casino, args_.table, args_.currency, K, T, args_.version);
-    if (pyops::eq(res, py::str("Old way"))) {
+    py::object res = host_.optimize_bet_placement(K, T);
+    if (python::eq(res, py::str("Old way"))) {
         place_splits_oldway(a, layout_.SPLITS);
         place_straights_oldway(a, layout_.STRAIGHTS);
         place_corners_oldway(a, layout_.CORNER_TL_INDICES);
         return;
     }
-    auto [bets, doubles] = pyops::unpack<2>(res);
+    auto [bets, doubles] = python::unpack<2>(res);
     const Py_ssize_t layers = py::len(bets);
-    py::object range = ns::builtin("range");
+    py::object range = python::builtin("range");
     for (Py_ssize_t i = 0; i < layers; ++i) {
-        py::object layer_chip = item(bets, i);
-        if (pyops::ne(layer_chip, py::int_(0))) {
+        py::object layer_chip = python::item(bets, i);
+        if (python::ne(layer_chip, py::int_(0))) {
             select_chip(layer_chip);
             for (py::handle region : regions) {
-                auto [kind, payload] = pyops::unpack<2>(region);
+                auto [kind, payload] = python::unpack<2>(region);
                 click_region(kind, payload);
-                pause(kClickPause);
+                host_.sleep(kClickPause);
             }
         }
-        py::object presses = item(doubles, i);
-        if (pyops::ne(presses, py::int_(0))) {
+        py::object presses = python::item(doubles, i);
+        if (python::ne(presses, py::int_(0))) {
             for (py::handle press : range(presses)) {
                 (void)press;
-                pause(pyops::eq(args_.casino, py::str("Stake_us")) ? kDoublePauseStakeUs : kDoublePause);
-                host::kestrova("click_at_double", args_.casino, args_.table, args_.initial_balance, args_.version);
+                press_double();
             }
         }
     }
 }
 
-}  // namespace velmora::engine
+}  // namespace velmora::placement

@@ -15,11 +15,15 @@
 // Straights (click_on_number) and corners (click_on_square) differ only in
 // the click. The order is chip-major: every region gets all chips of one
 // value before the next value is selected.
-#include "velmora/engine/session.hpp"
-#include "velmora/host/host.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "velmora/placement/placement.hpp"
 
-namespace velmora::engine {
+#include <array>
+
+#include "common/python/statements.hpp"
+
+namespace velmora::placement {
+
+namespace python = common::python;
 
 namespace {
 
@@ -27,50 +31,44 @@ constexpr double kClickPause = 0.05;
 
 }  // namespace
 
-void Session::select_chip(py::handle chip) {
-    host::kestrova("click_at_base_unit", args_.casino, args_.table, args_.currency, chip, state_.balance,
-                   args_.initial_balance, args_.version);
-}
+void Placement::select_chip(py::handle chip) const { host_.click_at_base_unit(chip, balance_, initial_balance_); }
 
-// `region_args` turns one entry of the region list into the click's
-// arguments after (casino, table); it runs before the chip count is read,
-// as the Python loop unpacks each pair before repeating its click.
-template <typename RegionArgs>
-void Session::place_group(py::handle per_amt, py::handle regions, const char* click, RegionArgs&& region_args) {
-    py::object a = pyops::round2(per_amt);
-    if (pyops::le(a, py::int_(0)) || !pyops::truthy(regions)) return;
-    py::object unit_counts =
-        host::kestrova("find_best_combination", args_.casino, args_.table, args_.currency, a, args_.version);
-    py::object range = ns::builtin("range");
+// `prepare_click` turns one entry of the region list into its click; it
+// runs before the chip count is read, as the Python loop unpacks each pair
+// before repeating its click.
+template <typename PrepareClick>
+void Placement::place_group(py::handle per_amt, py::handle regions, PrepareClick&& prepare_click) const {
+    py::object a = python::round2(per_amt);
+    if (python::le(a, py::int_(0)) || !python::truthy(regions)) return;
+    py::object unit_counts = host_.find_best_combination(a);
+    py::object range = python::builtin("range");
     for (py::handle item : unit_counts.attr("items")()) {
-        auto [bu, cnt] = pyops::unpack<2>(item);
+        auto [bu, cnt] = python::unpack<2>(item);
         select_chip(bu);
         for (py::handle region : regions) {
-            py::tuple click_args = region_args(region);
+            auto click = prepare_click(region);
             for (py::handle repeat : range(cnt)) {
                 (void)repeat;
-                host::kestrova_with(click, click_args);
-                pause(kClickPause);
+                click();
+                host_.sleep(kClickPause);
             }
         }
     }
 }
 
-void Session::place_splits_oldway(py::handle per_amt, py::handle pairs) {
-    place_group(per_amt, pairs, "click_on_cheval", [&](py::handle pair) {
-        auto [a1, b1] = pyops::unpack<2>(pair);
-        return py::make_tuple(args_.casino, args_.table, a1, b1);
+void Placement::place_splits_oldway(py::handle per_amt, py::handle pairs) const {
+    place_group(per_amt, pairs, [&](py::handle pair) {
+        std::array<py::object, 2> numbers = python::unpack<2>(pair);  // a1, b1
+        return [&, numbers] { host_.click_on_cheval(numbers[0], numbers[1]); };
     });
 }
 
-void Session::place_straights_oldway(py::handle per_amt, py::handle nums) {
-    place_group(per_amt, nums, "click_on_number",
-                [&](py::handle nb) { return py::make_tuple(args_.casino, args_.table, nb); });
+void Placement::place_straights_oldway(py::handle per_amt, py::handle nums) const {
+    place_group(per_amt, nums, [&](py::handle nb) { return [&, nb] { host_.click_on_number(nb); }; });
 }
 
-void Session::place_corners_oldway(py::handle per_amt, py::handle tl_indices) {
-    place_group(per_amt, tl_indices, "click_on_square",
-                [&](py::handle tl) { return py::make_tuple(args_.casino, args_.table, tl); });
+void Placement::place_corners_oldway(py::handle per_amt, py::handle tl_indices) const {
+    place_group(per_amt, tl_indices, [&](py::handle tl) { return [&, tl] { host_.click_on_square(tl); }; });
 }
 
-}  // namespace velmora::engine
+}  // namespace velmora::placement

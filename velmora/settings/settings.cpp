@@ -28,10 +28,13 @@
 
 #include <array>
 
-#include "velmora/module/namespace.hpp"
-#include "velmora/module/python_ops.hpp"
+#include "common/python/names.hpp"
+#include "common/python/ordinary_errors.hpp"
+#include "common/python/statements.hpp"
 
 namespace velmora::settings {
+
+namespace python = common::python;
 
 const char kProcessVelmoraDataDoc[] =
     "\n"
@@ -48,29 +51,16 @@ const char kProcessVelmoraDataDoc[] =
 
 namespace {
 
-using pyops::checked;
+using python::checked;
 
 constexpr std::array<const char*, 4> kWaitKeys = {"velmora_wait", "vl_wait", "wait", "wait_losses"};
 constexpr std::array<const char*, 5> kIncKeys = {"velmora_inc", "vl_inc", "inc", "ladder", "ladder_step"};
 
-// Runs `attempt`; an ordinary exception (not an interrupt or exit request)
-// is dropped and reported as false.
-template <typename Attempt>
-bool try_ordinary(Attempt&& attempt) {
-    try {
-        attempt();
-        return true;
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_Exception)) throw;
-        return false;
-    }
-}
-
 // `int(float(value))`, with a negative result replaced by 0.
 py::object wait_count(py::handle value) {
-    py::object count = checked(PyNumber_Long(checked(PyNumber_Float(value.ptr())).ptr()));
+    py::object count = python::to_int(python::to_float(value));
     py::int_ zero(0);
-    return pyops::lt(count, zero) ? py::object(zero) : count;
+    return python::lt(count, zero) ? py::object(zero) : count;
 }
 
 // The first key present with a non-blank value, or null. The text of a value
@@ -78,47 +68,45 @@ py::object wait_count(py::handle value) {
 py::object first_set_value(py::handle data, auto const& keys) {
     for (const char* key : keys) {
         py::str name(key);
-        int present = PySequence_Contains(data.ptr(), name.ptr());
-        if (present < 0) throw py::error_already_set();
-        if (!present) continue;
+        if (!python::contains(data, name)) continue;
         py::object value = checked(PyObject_GetItem(data.ptr(), name.ptr()));
-        py::object text = checked(PyObject_Str(value.ptr())).attr("strip")();
-        if (pyops::eq(text, py::str("")) || pyops::eq(text, py::str("None"))) continue;
+        py::object text = python::str_of(value).attr("strip")();
+        if (python::eq(text, py::str("")) || python::eq(text, py::str("None"))) continue;
         return value;
     }
     return py::object();
 }
 
 py::object read_json_file(py::handle file_path) {
-    py::object file = ns::builtin("open")(file_path, "r");
+    py::object file = python::builtin("open")(file_path, "r");
     py::object handle = file.attr("__enter__")();
     py::object data;
     try {
-        data = ns::global("json").attr("load")(handle);
+        data = python::global("json").attr("load")(handle);
     } catch (py::error_already_set& error) {
         // `with` hands the exception to __exit__; a file closes and lets it pass.
         py::object suppress = file.attr("__exit__")(error.type(), error.value(), error.trace());
-        if (!pyops::truthy(suppress)) throw;
+        if (!python::truthy(suppress)) throw;
         return py::none();
     }
     file.attr("__exit__")(py::none(), py::none(), py::none());
     return data;
 }
 
-py::object path_join(py::handle a, const char* b) { return ns::global("os").attr("path").attr("join")(a, b); }
+py::object path_join(py::handle a, const char* b) { return python::global("os").attr("path").attr("join")(a, b); }
 
 py::object settings_file_data() {
-    py::object os = ns::global("os");
+    py::object os = python::global("os");
     py::object user_data_path = path_join(os.attr("getenv")("APPDATA"), kSettingsFolder);
     os.attr("makedirs")(user_data_path, py::arg("exist_ok") = true);
     py::object file_path = path_join(user_data_path, kSettingsFile);
-    py::object data = ns::global("read_data_from_file")(file_path);
+    py::object data = python::global("read_data_from_file")(file_path);
     // The form's settings are consumed: empty the file whatever was read.
-    py::object file = ns::builtin("open")(file_path, "w");
+    py::object file = python::builtin("open")(file_path, "w");
     file.attr("__enter__")();
     file.attr("__exit__")(py::none(), py::none(), py::none());
     // Until the form writes the file, keep reading it.
-    while (data.is_none()) data = ns::global("read_data_from_file")(file_path);
+    while (data.is_none()) data = python::global("read_data_from_file")(file_path);
     return data;
 }
 
@@ -128,17 +116,17 @@ SessionSettings settings_from_number(py::handle number) {
     // Each value falls back to its default when taking it fails in any
     // ordinary way (an empty list, a value that does not convert).
     SessionSettings result{py::int_(0), py::float_(1.0)};
-    try_ordinary([&] {
+    python::swallow_ordinary([&] {
         py::object first = is_list_or_tuple(number) ? checked(PySequence_GetItem(number.ptr(), 0))
                                                     : py::reinterpret_borrow<py::object>(number);
         result.waitN = wait_count(first);
     });
-    try_ordinary([&] {
+    python::swallow_ordinary([&] {
         py::object inc = py::float_(1.0);
         if (is_list_or_tuple(number) && PySequence_Size(number.ptr()) > 1) {
-            inc = checked(PyNumber_Float(checked(PySequence_GetItem(number.ptr(), 1)).ptr()));
+            inc = python::to_float(checked(PySequence_GetItem(number.ptr(), 1)));
         }
-        if (pyops::le(inc, py::int_(0))) inc = py::float_(1.0);
+        if (python::le(inc, py::int_(0))) inc = py::float_(1.0);
         result.step3_inc = inc;
     });
     return result;
@@ -147,30 +135,30 @@ SessionSettings settings_from_number(py::handle number) {
 }  // namespace
 
 py::object read_data_from_file(py::handle file_path) {
-    py::object size = ns::global("os").attr("path").attr("getsize")(file_path);
-    if (pyops::eq(size, py::int_(0))) return py::none();
+    py::object size = python::global("os").attr("path").attr("getsize")(file_path);
+    if (python::eq(size, py::int_(0))) return py::none();
     return read_json_file(file_path);
 }
 
 py::object process_velmora_data(py::handle data) {
     py::object waitN = py::int_(0);
     if (py::object value = first_set_value(data, kWaitKeys)) {
-        try_ordinary([&] { waitN = wait_count(value); });
+        python::swallow_ordinary([&] { waitN = wait_count(value); });
     }
     py::object step3_inc = py::float_(1.0);
     if (py::object value = first_set_value(data, kIncKeys)) {
-        try_ordinary([&] {
-            py::object v = checked(PyNumber_Float(value.ptr()));
-            if (pyops::gt(v, py::int_(0))) step3_inc = v;
+        python::swallow_ordinary([&] {
+            py::object v = python::to_float(value);
+            if (python::gt(v, py::int_(0))) step3_inc = v;
         });
     }
     return py::make_tuple(waitN, step3_inc);
 }
 
 SessionSettings session_settings(py::handle number) {
-    if (!pyops::eq(number, py::int_(0))) return settings_from_number(number);
+    if (!python::eq(number, py::int_(0))) return settings_from_number(number);
     py::object data = settings_file_data();
-    auto [waitN, step3_inc] = pyops::unpack<2>(ns::global("process_velmora_data")(data));
+    auto [waitN, step3_inc] = python::unpack<2>(python::global("process_velmora_data")(data));
     return {waitN, step3_inc};
 }
 

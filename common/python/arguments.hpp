@@ -18,7 +18,7 @@
 
 #include <span>
 
-namespace common {
+namespace common::python {
 
 // Looks a parameter name up among the keyword names; returns its value
 // (borrowed) or null. Names are compared as strings, identity first.
@@ -97,4 +97,4 @@ inline bool bind_arguments(const char* func, std::span<const char* const> names,
     return false;
 }
 
-}  // namespace common
+}  // namespace common::python
