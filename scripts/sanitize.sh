@@ -10,7 +10,9 @@
 # by their own handlers. CPython's allocations at exit are not freed, so
 # leak detection is off here (scripts/valgrind.sh looks for leaks), and
 # PYTHONMALLOC=malloc routes every Python allocation through the checked
-# allocator. Child processes started by the tests inherit all of this.
+# allocator. Child processes started by the tests inherit all of this. The
+# simulator's extra (matplotlib, tqdm) is installed too, so that its chart
+# and progress paths run here as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/python312.sh
@@ -28,7 +30,7 @@ ASAN_RUNTIME=$(runtime libasan.so)
 CXX_RUNTIME=$(runtime libstdc++.so)
 
 [ -x .venv-asan/bin/python ] || "$PYTHON312" -m venv .venv-asan
-VELMORA_SANITIZE=ON .venv-asan/bin/python -m pip install -q -C build-dir=build/asan-{wheel_tag} ".[test]"
+VELMORA_SANITIZE=ON .venv-asan/bin/python -m pip install -q -C build-dir=build/asan-{wheel_tag} ".[test,play]"
 
 export LD_PRELOAD="$ASAN_RUNTIME $CXX_RUNTIME"
 export ASAN_OPTIONS="detect_leaks=0:strict_init_order=1:check_initialization_order=1"
