@@ -108,6 +108,15 @@ def test_settings_folder_that_is_a_file(velmora, appdata, host):
         play(velmora, number=0)
 
 
+class LengthFails(list):
+    """A settings list whose len() raises `error`."""
+
+    error = ValueError("no length")
+
+    def __len__(self):
+        raise self.error
+
+
 @pytest.mark.parametrize(
     "number, waitN, step3_inc",
     [
@@ -121,6 +130,7 @@ def test_settings_folder_that_is_a_file(velmora, appdata, host):
         (-2.7, 0, 1.0),
         (None, 0, 1.0),
         ([4.9, "2.5"], 4, 2.5),
+        (LengthFails([2, 1.5]), 2, 1.0),  # len() fails: the increment keeps its default
     ],
 )
 def test_argument_route(velmora, host, appdata, capsys, number, waitN, step3_inc):
@@ -135,6 +145,16 @@ def test_argument_route(velmora, host, appdata, capsys, number, waitN, step3_inc
     ladder = [line for line in capsys.readouterr().out.splitlines() if line.startswith("[VL] Step3 loss")]
     assert ladder[0] == f"[VL] Step3 loss: ladder 2.0 \u2192 {2.0 + float(step3_inc)} (+{float(step3_inc)})"
     assert not (appdata / "Ambrisel").exists()  # the file system is not touched
+
+
+def test_an_interrupt_while_reading_the_settings_ends_the_call(velmora, host):
+    number = LengthFails([2, 1.5])
+    number.error = KeyboardInterrupt()
+    host.results(spins=[0] * 5, history=[11] * 13)
+    with pytest.raises(KeyboardInterrupt) as caught:
+        play(velmora, number=number)
+    assert caught.value is number.error
+    assert host.names() == []  # before the table is asked anything
 
 
 def test_argument_route_keeps_a_nan_increment(velmora, host, capsys):

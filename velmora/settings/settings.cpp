@@ -123,8 +123,10 @@ SessionSettings settings_from_number(py::handle number) {
     });
     python::swallow_ordinary([&] {
         py::object inc = py::float_(1.0);
-        if (is_list_or_tuple(number) && PySequence_Size(number.ptr()) > 1) {
-            inc = python::to_float(checked(PySequence_GetItem(number.ptr(), 1)));
+        if (is_list_or_tuple(number)) {
+            const Py_ssize_t size = PySequence_Size(number.ptr());  // a subclass's __len__ may raise
+            if (size < 0) throw py::error_already_set();
+            if (size > 1) inc = python::to_float(checked(PySequence_GetItem(number.ptr(), 1)));
         }
         if (python::le(inc, py::int_(0))) inc = py::float_(1.0);
         result.step3_inc = inc;
