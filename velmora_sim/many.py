@@ -20,7 +20,6 @@ from .output import silent
 from .session import SessionSettings, load_velmora, play
 
 OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
-_Z95 = statistics.NormalDist().inv_cdf(0.975)
 
 OUTCOME_NOTE = (
     '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '
@@ -55,14 +54,15 @@ class ManyRun:
     interrupted: bool = False  # stopped by the player: the summaries are those finished before
 
 
-def wilson_interval(successes: int, trials: int) -> tuple[float, float]:
-    """95% confidence interval of a proportion (Wilson score)."""
+def wilson_interval(successes: int, trials: int, confidence: float = 0.95) -> tuple[float, float]:
+    """Confidence interval of a proportion (Wilson score), 95% by default."""
     if trials == 0:
         return 0.0, 1.0
+    z = statistics.NormalDist().inv_cdf((1 + confidence) / 2)
     p = successes / trials
-    z2 = _Z95 * _Z95
+    z2 = z * z
     centre = (p + z2 / (2 * trials)) / (1 + z2 / trials)
-    half = _Z95 * math.sqrt(p * (1 - p) / trials + z2 / (4 * trials * trials)) / (1 + z2 / trials)
+    half = z * math.sqrt(p * (1 - p) / trials + z2 / (4 * trials * trials)) / (1 + z2 / trials)
     return max(0.0, centre - half), min(1.0, centre + half)
 
 

@@ -8,11 +8,9 @@ from __future__ import annotations
 
 from collections import defaultdict
 
-from velmora_sim.chips import CURRENCIES
+from table_layout import CORNERS, SPLITS, STRAIGHTS
 
-SPLITS = [(8, 11), (10, 13), (12, 15), (11, 14), (14, 17), (22, 25), (23, 26), (24, 27), (26, 29), (20, 23), (17, 20)]
-STRAIGHTS = sorted({n for pair in SPLITS for n in pair})
-CORNERS = [10, 11, 22, 23]
+from velmora_sim.chips import CURRENCIES
 
 
 def _payout(step, r, base_unit, ladder):

@@ -2,14 +2,18 @@
 many sessions played end to end: the strategy module on the simulated table."""
 
 import multiprocessing
+import os
 
 import pytest
-from conftest import END_TO_END_SESSIONS
 
-from velmora_sim.many import play_many
+from velmora_sim.many import play_many, wilson_interval
 from velmora_sim.odds.case import OddsCase
-from velmora_sim.odds.solve import exact_or_sampled, wilson
+from velmora_sim.odds.solve import SAMPLED_CONFIDENCE, exact_or_sampled
 from velmora_sim.session import SessionSettings
+
+# Sessions played per setting (as `velmora-play --sessions 2000` does);
+# VELMORA_ODDS_SESSIONS makes the run shorter or longer.
+END_TO_END_SESSIONS = int(os.environ.get("VELMORA_ODDS_SESSIONS", "2000"))
 
 SETTINGS = {
     "defaults": {},
@@ -39,5 +43,5 @@ def test_exact_chance_within_the_interval_of_played_sessions(reached, name):
     case = OddsCase(settings.base_unit, settings.balance, settings.goal, settings.loss_limit, settings.ladder_step)
     odds = exact_or_sampled(case, max_states=5_000_000)
     assert odds.method == "exact"
-    low, high = wilson(reached[name], END_TO_END_SESSIONS)
+    low, high = wilson_interval(reached[name], END_TO_END_SESSIONS, SAMPLED_CONFIDENCE)
     assert low <= odds.won <= high

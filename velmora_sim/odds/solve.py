@@ -8,18 +8,19 @@ computed beside it.
 
 from __future__ import annotations
 
-import math
 import time
 from dataclasses import dataclass, field
 
+from ..many import wilson_interval
 from .case import OddsCase
+
+SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
 
 TOLERANCE = 1e-13  # probability left unaccounted for; reported figures are good to 1e-9
 BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
 MEMORY_BUDGET = 2 * 1024**3
 FALLBACK_SESSIONS = 200_000
-Z999 = 3.2905267314918945  # two-sided 99.9%
 POCKETS = 37
 SCHEME_NUMBERS = 16  # results that count as hits for the wait
 
@@ -174,14 +175,5 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
         bold_play=bold,
         bold_play_expected_final=bold_final,
         sessions=n,
-        interval=wilson(int(totals["outcomes"]["Won"]), n),
+        interval=wilson_interval(int(totals["outcomes"]["Won"]), n, SAMPLED_CONFIDENCE),
     )
-
-
-def wilson(successes: int, trials: int, z: float = Z999) -> tuple[float, float]:
-    """Wilson score interval of a proportion (99.9% by default)."""
-    p = successes / trials
-    z2 = z * z
-    centre = (p + z2 / (2 * trials)) / (1 + z2 / trials)
-    half = z * math.sqrt(p * (1 - p) / trials + z2 / (4 * trials * trials)) / (1 + z2 / trials)
-    return max(0.0, centre - half), min(1.0, centre + half)
