@@ -21,6 +21,7 @@
 
 #include "common/python/names.hpp"
 #include "common/python/statements.hpp"
+#include "common/python/with_statement.hpp"
 
 namespace plinthor::text_file {
 
@@ -29,21 +30,6 @@ namespace {
 namespace python = common::python;
 using python::builtin;
 using python::import_module;
-
-// `with file: return body(file)`: the file is closed on every way out; an
-// error while closing after a failure replaces that failure, as in Python.
-template <typename Body>
-py::object with_file(py::object file, Body&& body) {
-    py::object result;
-    try {
-        result = body(file);
-    } catch (py::error_already_set&) {
-        file.attr("close")();
-        throw;
-    }
-    file.attr("close")();
-    return result;
-}
 
 // Opening the file for writing (without truncating it) asks the system the
 // same question a direct rewrite would, and gets the same error text.
@@ -64,26 +50,27 @@ void write_and_sync(const py::module_& os, py::handle fd, py::handle lines) {
     py::object file;
     try {
         file = builtin("open")(fd, "w");
-    } catch (py::error_already_set&) {
+    } catch (py::error_already_set& error) {
+        python::Handling handling(error);
         os.attr("close")(fd);  // nobody owns the descriptor yet
         throw;
     }
-    with_file(file, [&](py::object& f) {
+    python::with_statement(file, [&](py::handle f) {
         f.attr("writelines")(lines);
         f.attr("flush")();
         os.attr("fsync")(f.attr("fileno")());
-        return py::object(py::none());
+        return py::none();
     });
 }
 
 }  // namespace
 
 py::object read_lines(py::handle path) {
-    return with_file(builtin("open")(path, "r"), [](py::object& f) { return f.attr("readlines")(); });
+    return python::with_statement(builtin("open")(path, "r"), [](py::handle f) { return f.attr("readlines")(); });
 }
 
 py::object read_text(py::handle path) {
-    return with_file(builtin("open")(path, "r"), [](py::object& f) { return f.attr("read")(); });
+    return python::with_statement(builtin("open")(path, "r"), [](py::handle f) { return f.attr("read")(); });
 }
 
 void replace_lines(py::handle path, py::handle lines) {
@@ -103,6 +90,10 @@ void replace_lines(py::handle path, py::handle lines) {
         write_and_sync(os, fd, lines);
         os.attr("chmod")(temp, mode);
         os.attr("replace")(temp, target);
+    } catch (py::error_already_set& error) {
+        python::Handling handling(error);
+        remove_quietly(os, temp);
+        throw;
     } catch (...) {
         remove_quietly(os, temp);
         throw;

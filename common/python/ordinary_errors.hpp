@@ -15,6 +15,8 @@
 
 #include <new>
 
+#include "common/python/handling.hpp"
+
 namespace common::python {
 
 namespace py = pybind11;
@@ -32,6 +34,7 @@ void catch_ordinary(Body&& body, Handler&& on_error) {
         }
     } catch (py::error_already_set& error) {
         if (!is_ordinary(error)) throw;
+        Handling handling(error);
         on_error(error);
     }
 }

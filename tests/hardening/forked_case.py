@@ -13,6 +13,7 @@ case's own failure travels back as its formatted traceback.
 from __future__ import annotations
 
 import faulthandler
+import gc
 import io
 import os
 import select
@@ -20,6 +21,7 @@ import signal
 import sys
 import tempfile
 import traceback
+import warnings
 
 CASE_TIMEOUT = float(os.environ.get("VELMORA_FUZZ_CASE_TIMEOUT", "120"))
 
@@ -39,8 +41,15 @@ def _child(case, report_path: str) -> None:
         faulthandler.enable(file=2)  # a crash also reports where Python was
         sys.stdout = io.StringIO()
         sys.stderr = io.StringIO()
+        unclosed = []
+        sys.unraisablehook = lambda report: unclosed.append(report.exc_value)
+        warnings.simplefilter("error", ResourceWarning)
         try:
             case()
+            gc.collect()
+            leaks = [e for e in unclosed if isinstance(e, ResourceWarning)]
+            if leaks:
+                raise CaseFailed(f"files left open: {leaks!r}")
             status = 0
         except BaseException:
             text = traceback.format_exc()

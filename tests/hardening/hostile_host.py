@@ -119,13 +119,19 @@ class Meddle:
         "Kestrova",
         "Vistrel",
         "time",
+        "random",
+        "os",
+        "json",
         "datetime",
+        "tk",
+        "simpledialog",
         "test",
         "read_data_from_file",
         "process_velmora_data",
         "Velmora_Strategy",
         "Velmora_Simulator",
         "Velmora_Percentage",
+        "Velmora_Optimal_Base_Unit",
     ]
 
     def __init__(self, action, name, value):
@@ -148,8 +154,14 @@ class Meddle:
         return self.value
 
 
+# Plain objects too: their failing attribute lookups are raised inside the
+# interpreter's C code and so carry no traceback.
+replacements = st.one_of(st.sampled_from([None, 0.5, 7, types.ModuleType("stripped")]), values)
 meddling = st.builds(
-    Meddle, st.sampled_from(["delete", "rebind", "reenter", "reseed", "draw"]), st.sampled_from(Meddle.NAMES), values
+    Meddle,
+    st.sampled_from(["delete", "rebind", "reenter", "reseed", "draw"]),
+    st.sampled_from(Meddle.NAMES),
+    replacements,
 )
 
 

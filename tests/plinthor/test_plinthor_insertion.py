@@ -6,10 +6,12 @@ import contextlib
 import io
 import locale
 import os
+import sys
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
+from recording_open import record_opens
 
 BLOCK = "BLOCK\n"
 FUNCTIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
@@ -159,6 +161,36 @@ def test_undecodable_file_is_reported(plinthor, capsys, text_file):
     plinthor.add_code_after_line(str(path), BLOCK, "ANCHOR")
     assert capsys.readouterr().out == f"An error occurred: {message}\n"
     assert path.read_bytes() == raw
+
+
+def test_a_read_failing_inside_the_with_block_closes_the_file(plinthor, capsys, monkeypatch, text_file):
+    raw = b"ANCHOR\n\xff\xfe\n"
+    try:
+        raw.decode(locale.getencoding())
+        pytest.skip("the default encoding decodes every byte")
+    except UnicodeDecodeError:
+        pass
+    path = text_file("")
+    path.write_bytes(raw)
+    opened = record_opens(monkeypatch)
+    plinthor.add_code_after_line(str(path), BLOCK, "ANCHOR")
+    ((file,),) = [opened]
+    ((kind, value, traceback),) = file.exits
+    assert kind is UnicodeDecodeError and traceback is value.__traceback__
+    assert capsys.readouterr().out == f"An error occurred: {value}\n"
+    assert file.file.closed
+
+
+class BrokenStdout:
+    def write(self, text):
+        raise ValueError("stdout is gone")
+
+
+def test_an_error_while_reporting_an_error_is_chained_to_it(plinthor, monkeypatch, tmp_path):
+    monkeypatch.setattr(sys, "stdout", BrokenStdout())
+    with pytest.raises(ValueError, match="stdout is gone") as caught:
+        plinthor.add_code_after_line(str(tmp_path / "missing.txt"), BLOCK, "ANCHOR")
+    assert type(caught.value.__context__) is FileNotFoundError
 
 
 @pytest.mark.parametrize("interrupt", [KeyboardInterrupt, SystemExit])

@@ -31,6 +31,7 @@
 #include "common/python/names.hpp"
 #include "common/python/ordinary_errors.hpp"
 #include "common/python/statements.hpp"
+#include "common/python/with_statement.hpp"
 
 namespace velmora::settings {
 
@@ -78,19 +79,8 @@ py::object first_set_value(py::handle data, auto const& keys) {
 }
 
 py::object read_json_file(py::handle file_path) {
-    py::object file = python::builtin("open")(file_path, "r");
-    py::object handle = file.attr("__enter__")();
-    py::object data;
-    try {
-        data = python::global("json").attr("load")(handle);
-    } catch (py::error_already_set& error) {
-        // `with` hands the exception to __exit__; a file closes and lets it pass.
-        py::object suppress = file.attr("__exit__")(error.type(), error.value(), error.trace());
-        if (!python::truthy(suppress)) throw;
-        return py::none();
-    }
-    file.attr("__exit__")(py::none(), py::none(), py::none());
-    return data;
+    return python::with_statement(python::builtin("open")(file_path, "r"),
+                                  [](py::handle f) { return python::global("json").attr("load")(f); });
 }
 
 py::object path_join(py::handle a, const char* b) { return python::global("os").attr("path").attr("join")(a, b); }
@@ -102,9 +92,7 @@ py::object settings_file_data() {
     py::object file_path = path_join(user_data_path, kSettingsFile);
     py::object data = python::global("read_data_from_file")(file_path);
     // The form's settings are consumed: empty the file whatever was read.
-    py::object file = python::builtin("open")(file_path, "w");
-    file.attr("__enter__")();
-    file.attr("__exit__")(py::none(), py::none(), py::none());
+    python::with_statement(python::builtin("open")(file_path, "w"), [](py::handle) { return py::none(); });
     // Until the form writes the file, keep reading it.
     while (data.is_none()) data = python::global("read_data_from_file")(file_path);
     return data;
