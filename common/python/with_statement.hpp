@@ -14,7 +14,7 @@
 //
 // An error that the C API raised with no Python frame in between has no
 // traceback: __exit__ then gets None in its place, as it would in Python.
-// The file is closed on every way out, and an error raised by __exit__
+// So a file is closed on every way out, and an error raised by __exit__
 // itself has the body's error as its __context__.
 #pragma once
 
