@@ -57,7 +57,7 @@ def serve(velmora, tmp_path):
             install_strategy(page)
         sessions = FormSessions(command_args("--seed", "1"), folder)
         server = PageServer(page, sessions)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
         servers.append(server)
         return ServedPage(server.url, folder, sessions)
 

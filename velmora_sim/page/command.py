@@ -70,7 +70,7 @@ def serve(page, sessions: FormSessions, prog: str) -> int:
         _say(f"The host page with Velmora installed: {server.url} (files in {sessions.folder}; Ctrl-C stops)")
         server.serve_forever()
     except KeyboardInterrupt:
-        print(f"\n{prog}: stopped ({sessions.played} sessions played)", file=sys.stderr)
+        print(f"\n{prog}: stopped (sessions played: {sessions.played})", file=sys.stderr)
         return cli.EXIT_INTERRUPTED
     finally:
         server.server_close()
