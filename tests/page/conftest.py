@@ -91,6 +91,9 @@ def browser():
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1000,900"):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(options=options, service=Service(executable_path=driver_path))
+    # The browser is not ours: a sanitizer runtime preloaded for our modules stays out of it.
+    environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    service = Service(executable_path=driver_path, env=environment)
+    driver = webdriver.Chrome(options=options, service=service)
     yield driver
     driver.quit()
