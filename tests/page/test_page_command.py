@@ -5,6 +5,8 @@ import re
 import signal
 import subprocess
 import sys
+import threading
+import time
 import urllib.parse
 import urllib.request
 
@@ -37,6 +39,33 @@ def test_the_command_serves_the_installed_copy_until_ctrl_c(velmora, tmp_path):
     assert (run / "appdata" / "Ambrisel" / "form_data.txt").stat().st_size == 0
     assert "toggleVelmoraOptions();" in (run / "page" / "scripts.js").read_text()
     assert {name: (install.HOST_PAGE / name).read_bytes() for name in install.HOST_FILES} == shipped
+
+
+def test_ctrl_c_during_a_session_ends_it_first_and_exits_130(velmora, tmp_path):
+    """A long session (a bankroll of 100,000 at a 0.01 ladder step plays for
+    many seconds) is still playing when the server is stopped: it ends as an
+    interrupted session and its answer still reaches the browser."""
+    out = tmp_path / "out"
+    amounts = ["--balance", "100000", "--goal", "100000", "--loss-limit", "90000"]
+    command = [sys.executable, "-m", "velmora_sim", "--page", *amounts, "--out", str(out)]
+    server = subprocess.Popen(command, cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    answers = []
+    try:
+        url = ADDRESS.search(server.stdout.readline()).group(0)
+        form = urllib.parse.urlencode({"strategy": "Velmora", "velmora_inc": "0.01"}).encode()
+        submit = threading.Thread(target=lambda: answers.append(urllib.request.urlopen(url + "play", form).read()))
+        submit.start()
+        (run,) = out.iterdir()
+        settings_file = run / "appdata" / "Ambrisel" / "form_data.txt"
+        while not (settings_file.exists() and settings_file.stat().st_size == 0):  # read: the session plays
+            time.sleep(0.05)
+    finally:
+        server.send_signal(signal.SIGINT)
+        stdout, stderr = server.communicate(timeout=60)
+    submit.join(60)
+    assert server.returncode == cli.EXIT_INTERRUPTED, stderr
+    assert "session 1 (seed 3, wait 0, ladder step 0.01): stopped before it ended (the server was stopped)" in stdout
+    assert b"The session was stopped before it ended: the server was stopped" in answers[0]
 
 
 def test_a_page_the_installer_cannot_patch_exits_6_with_what_it_printed(velmora, tmp_path, capsys, monkeypatch):

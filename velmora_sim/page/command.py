@@ -7,6 +7,7 @@ and one folder of records and charts per session played (`sessions/`).
 
 from __future__ import annotations
 
+import os
 import sys
 
 from .. import cli
@@ -70,7 +71,13 @@ def serve(page, sessions: FormSessions, prog: str) -> int:
         _say(f"The host page with Velmora installed: {server.url} (files in {sessions.folder}; Ctrl-C stops)")
         server.serve_forever()
     except KeyboardInterrupt:
-        print(f"\n{prog}: stopped (sessions played: {sessions.played})", file=sys.stderr)
+        # A session still playing is ended first: the strategy module must not
+        # be running in another thread while the interpreter shuts down.
+        ended = sessions.stop()
+        print(f"\n{prog}: stopped (sessions played: {sessions.played})", file=sys.stderr, flush=True)
+        if not ended:  # it printed nothing for the whole wait: leave without it
+            print(f"{prog}: a session did not end in time; leaving it", file=sys.stderr, flush=True)
+            os._exit(cli.EXIT_INTERRUPTED)
         return cli.EXIT_INTERRUPTED
     finally:
         server.server_close()

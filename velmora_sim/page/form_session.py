@@ -48,14 +48,26 @@ class FormSession:
     log: list[str] = field(default_factory=list)  # the strategy's lines and the table's, in order
 
 
-class _Lines:
-    """A text stream that hands each complete line to a list."""
+class _SessionLog:
+    """The lines of one session in order: the table's (`say`) and the
+    strategy's own printed lines (`write`, as its standard output).
 
-    def __init__(self, lines: list[str]):
-        self.lines = lines
+    Once the server stops, the session's next line raises an interrupt in the
+    session's thread, where the session ends as Ctrl-C ends one of the
+    command's: the strategy lets interrupts through, and `play` keeps it."""
+
+    def __init__(self, stopping: threading.Event):
+        self.lines: list[str] = []
         self.pending = ""
+        self.stopping = stopping
+        self.interrupted = False
+
+    def say(self, line: str) -> None:
+        self._stop_if_asked()
+        self.lines.append(line)
 
     def write(self, text: str) -> int:
+        self._stop_if_asked()
         *complete, self.pending = (self.pending + text).split("\n")
         self.lines.extend(complete)
         return len(text)
@@ -67,6 +79,11 @@ class _Lines:
         if self.pending:
             self.lines.append(self.pending)
             self.pending = ""
+
+    def _stop_if_asked(self) -> None:
+        if self.stopping.is_set() and not self.interrupted:
+            self.interrupted = True
+            raise KeyboardInterrupt("the server was stopped")
 
 
 @contextlib.contextmanager
@@ -97,6 +114,7 @@ class FormSessions:
         self.settings_file = self.appdata / "Ambrisel" / "form_data.txt"
         self.played = 0
         self._one_at_a_time = threading.Lock()
+        self._stopping = threading.Event()
 
     def play(self, form: dict[str, str]) -> FormSession:
         if not self._one_at_a_time.acquire(blocking=False):
@@ -106,7 +124,15 @@ class FormSessions:
         finally:
             self._one_at_a_time.release()
 
+    def stop(self, timeout: float = 30.0) -> bool:
+        """Ends the session that plays, at its next line, and waits for it.
+        True when no session plays any more; none starts after this."""
+        self._stopping.set()
+        return self._one_at_a_time.acquire(timeout=timeout)
+
     def _play(self, form: dict[str, str]) -> FormSession:
+        if self._stopping.is_set():
+            raise Refused("the server is stopping")
         chosen = form.get("strategy", "")
         if chosen != PLAYED_STRATEGY:
             raise Refused(f"this table plays the {PLAYED_STRATEGY} strategy only (the form chose {chosen!r})")
@@ -123,16 +149,21 @@ class FormSessions:
         session_folder.mkdir(parents=True)
         write_atomically(self.settings_file, lambda handle: json.dump(form, handle))
         self.played = number
-        log: list[str] = []
-        lines = _Lines(log)
-        with _environment("APPDATA", str(self.appdata)), contextlib.redirect_stdout(lines):
-            run = play(settings, session_folder, say=log.append)
-        lines.close()
+        log = _SessionLog(self._stopping)
+        with _environment("APPDATA", str(self.appdata)), contextlib.redirect_stdout(log):
+            run = play(settings, session_folder, say=log.say)
+        log.close()
+        if run.interrupted:
+            ended = f"stopped before it ended ({run.interrupted})"
+        elif run.error is not None:
+            ended = f"the strategy stopped with an error: {type(run.error).__name__}: {run.error}"
+        else:
+            ended = f"{run.outcome}, final balance {run.final_balance}"
         self.announce(
-            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {run.outcome}, "
-            f"final balance {run.final_balance}; files in {session_folder}"
+            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; "
+            f"files in {session_folder}"
         )
-        return FormSession(number, form, wait, ladder_step, warnings, run, log)
+        return FormSession(number, form, wait, ladder_step, warnings, run, log.lines)
 
     def _session_args(self, wait: int, ladder_step: float) -> argparse.Namespace:
         """The command's options with the form's settings, checked as the command checks its own."""

@@ -54,6 +54,9 @@ def session_page(session: FormSession) -> str:
     title = f"Session {session.number}: {run.outcome or 'no outcome'}"
     body = [f'<h1>Session {session.number}: <span id="outcome">{html.escape(str(run.outcome))}</span></h1>']
     body += [f'<p class="refused">{html.escape(warning)}</p>' for warning in session.warnings]
+    if run.interrupted:
+        stopped = html.escape(run.interrupted)
+        body.append(f'<p class="refused" id="interrupted">The session was stopped before it ended: {stopped}</p>')
     if run.error is not None:
         body.append(
             f'<p class="refused" id="error">The strategy stopped with an error: '

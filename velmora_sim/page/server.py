@@ -26,7 +26,9 @@ MAX_FORM_BYTES = 64 * 1024  # the form holds a few short fields
 
 
 class PageServer(ThreadingHTTPServer):
-    daemon_threads = True  # a session still playing does not hold up the end of the server
+    # Closing the server waits for the answers being written; the command
+    # ends a session that still plays before it closes.
+    daemon_threads = False
 
     def __init__(self, page_folder: Path, sessions: FormSessions):
         self.page_folder = Path(page_folder).resolve()
@@ -62,6 +64,7 @@ def _content_type(path: Path) -> str:
 class PageHandler(BaseHTTPRequestHandler):
     server: PageServer
     server_version = "velmora-page"
+    timeout = 2  # seconds a client on this machine may take to send its request: closing waits no longer
 
     def do_GET(self) -> None:
         self._send_file(with_body=True)
@@ -136,9 +139,12 @@ class PageHandler(BaseHTTPRequestHandler):
         self.send_header("X-Content-Type-Options", "nosniff")
         if allow is not None:
             self.send_header("Allow", allow)
-        self.end_headers()
-        if with_body:
-            self.wfile.write(body)
+        try:
+            self.end_headers()
+            if with_body:
+                self.wfile.write(body)
+        except ConnectionError:  # the browser left before the answer (a long session, a closed tab)
+            self.close_connection = True
 
     def log_message(self, format: str, *args) -> None:
         # Requests are not logged: the command prints each session it plays.
