@@ -4,6 +4,7 @@ one plays. No refusal writes the settings file or plays anything."""
 
 import http.client
 import json
+import socket
 import threading
 import urllib.parse
 
@@ -157,3 +158,24 @@ def test_a_second_session_while_one_plays_is_refused(served, monkeypatch):
     status, _, body = first[0]
     assert status == 200 and "Step3 loss: ladder 2.0 → 2.5 (+0.5)" in body and "(+3" not in body
     assert served.sessions.played == 1 and served.settings_file.stat().st_size == 0
+
+
+def outward_address():
+    """This machine's address on its route outward (no packet is sent), or None."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        try:
+            probe.connect(("192.0.2.1", 9))  # a documentation address: only the route is looked up
+        except OSError:
+            return None
+        address = probe.getsockname()[0]
+    return None if address.startswith("127.") else address
+
+
+def test_the_server_listens_on_the_loopback_address_only(served):
+    address = outward_address()
+    if address is None:
+        pytest.skip("this machine has no address besides the loopback one")
+    port = urllib.parse.urlsplit(served.url).port
+    with pytest.raises(ConnectionRefusedError):
+        socket.create_connection((address, port), timeout=10).close()
+    socket.create_connection(("127.0.0.1", port), timeout=10).close()
