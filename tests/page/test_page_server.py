@@ -179,3 +179,12 @@ def test_the_server_listens_on_the_loopback_address_only(served):
     with pytest.raises(ConnectionRefusedError):
         socket.create_connection((address, port), timeout=10).close()
     socket.create_connection(("127.0.0.1", port), timeout=10).close()
+
+
+def test_a_settings_file_that_cannot_be_written_is_named_and_nothing_plays(served):
+    (served.folder / "appdata").write_text("a file where the folder goes")
+    status, _, body = post_form(served, VELMORA_FORM)
+    assert status == 500 and f"cannot write {served.settings_file}: Not a directory" in body
+    assert not list((served.folder / "sessions").rglob("*.csv"))
+    (served.folder / "appdata").unlink()
+    assert post_form(served, VELMORA_FORM)[0] == 200  # once the folder can be made, the session plays
