@@ -234,7 +234,7 @@ def build_parser() -> argparse.ArgumentParser:
         action="store_true",
         help="install the strategy into a copy of a stand-in host settings page and serve it on 127.0.0.1 (a free "
         "port; the address is printed): each submit of its form writes the host's settings file and plays one "
-        "session that reads it (wait and ladder step from the form; seeds SEED, SEED+1, ...); Ctrl-C stops",
+        "session that reads it (wait and ladder step from the form; seeds SEED, SEED+1, ...); Ctrl-C stops (exit 130)",
     )
     odds = parser.add_argument_group("exact odds")
     odds.add_argument(

@@ -85,6 +85,13 @@ def the_run_folder(out: Path) -> Path:
             ["--wait", "21"], 2, "velmora-play: error: --wait 21: a run of 21 spins outside", set(), id="endless-wait"
         ),
         pytest.param(
+            ["--wait", "5000"],
+            2,
+            "velmora-play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes about inf spins",
+            set(),
+            id="wait-beyond-a-double",
+        ),
+        pytest.param(
             ["--light-seconds", "1e6"],
             2,
             "velmora-play: error: --light-seconds 1000000.0 is more than a day",
