@@ -17,6 +17,7 @@ EXIT_BAD_INPUT = 2
 EXIT_STRATEGY_ERROR = 3
 EXIT_LEDGER_MISMATCH = 4
 EXIT_WRITE_FAILED = 5
+EXIT_INSTALL_FAILED = 6
 EXIT_INTERRUPTED = 130
 
 # Beyond these a run would practically never end: a table that stays closed
@@ -30,6 +31,7 @@ EXIT_STATUS_TEXT = (
     "3 the strategy stopped with an error; "
     "4 the strategy's balance and the table's account differ without explanation (in any session); "
     "5 a file could not be written (the line names it; no half-written file is left); "
+    "6 with --page: the installer did not patch the page (what it printed is shown); "
     "130 interrupted by Ctrl-C, or q (or end of input) in --test-mode: the table's state, or the summary of the "
     "sessions finished so far, is printed."
 )
@@ -226,6 +228,14 @@ def build_parser() -> argparse.ArgumentParser:
         action="store_true",
         help="with --sessions: also show the strategy module's built-in estimate of reaching the goal",
     )
+    page = parser.add_argument_group("the host page")
+    page.add_argument(
+        "--page",
+        action="store_true",
+        help="install the strategy into a copy of a stand-in host settings page and serve it on 127.0.0.1 (a free "
+        "port; the address is printed): each submit of its form writes the host's settings file and plays one "
+        "session that reads it (wait and ladder step from the form; seeds SEED, SEED+1, ...); Ctrl-C stops (exit 130)",
+    )
     odds = parser.add_argument_group("exact odds")
     odds.add_argument(
         "--odds",
@@ -296,7 +306,10 @@ def _check_amounts(args) -> None:
 def _spins_to_wait_for(n: int) -> float:
     """The mean number of spins until n in a row miss the scheme's 16 numbers."""
     miss = 21 / 37
-    return (1 - miss**n) / ((1 - miss) * miss**n)
+    try:
+        return (miss**-n - 1) / (1 - miss)
+    except OverflowError:  # beyond about 1,250 spins in a row: more than a double holds
+        return math.inf
 
 
 def _check_names(args) -> None:
@@ -461,9 +474,29 @@ def _play_many(settings, count: int, compare: bool, folder: Path) -> int:
     return 0 if all(s.ledger_agrees for s in played.summaries) else EXIT_LEDGER_MISMATCH
 
 
+def strategy_loads(prog: str) -> bool:
+    """Loads the strategy module, or says in one line why it cannot be."""
+    try:
+        from .session import load_velmora
+
+        load_velmora()
+    except ImportError as problem:
+        print(
+            f"{prog}: error: the Velmora strategy module cannot be loaded ({problem}); install the project "
+            f"first: pip install '.[play]'",
+            file=sys.stderr,
+        )
+        return False
+    return True
+
+
 def _run(parser, args) -> int:
     from .odds.sweep import listed
 
+    if args.page:
+        from .page.command import run
+
+        return run(args, parser)
     if args.odds:
         from .odds.command import run
 
@@ -475,16 +508,7 @@ def _run(parser, args) -> int:
     except BadInput as problem:
         print(f"{parser.prog}: error: {problem}", file=sys.stderr)
         return EXIT_BAD_INPUT
-    try:
-        from .session import load_velmora
-
-        load_velmora()
-    except ImportError as problem:
-        print(
-            f"{parser.prog}: error: the Velmora strategy module cannot be loaded ({problem}); install the project "
-            f"first: pip install '.[play]'",
-            file=sys.stderr,
-        )
+    if not strategy_loads(parser.prog):
         return EXIT_BAD_INPUT
     seeds = f"seed{args.seed}" if args.sessions == 1 else f"seeds{args.seed}-{args.seed + args.sessions - 1}"
     try:

@@ -50,6 +50,11 @@ class SessionSettings:
     betting_seconds: float = 15.0
     spin_seconds: float = 10.0
     light_seconds: float = 0.0
+    # The session takes its wait and ladder step from the host's settings file
+    # (`number` = 0), as a session started from the host's form does. `wait`
+    # and `ladder_step` must then hold what the strategy's parser makes of the
+    # file: the books and the report are kept with them.
+    from_settings_file: bool = False
 
     def describe(self) -> str:
         return (
@@ -265,7 +270,7 @@ def play(settings: SessionSettings, folder: Path | None, say: Sink = print, type
                 settings.balance,
                 settings.goal,
                 settings.loss_limit,
-                [settings.wait, settings.ladder_step],
+                0 if settings.from_settings_file else [settings.wait, settings.ladder_step],
                 settings.to_addr,
                 f"velmora-sim {__version__}",
                 settings.live_stats,

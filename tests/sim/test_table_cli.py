@@ -85,6 +85,13 @@ def the_run_folder(out: Path) -> Path:
             ["--wait", "21"], 2, "velmora-play: error: --wait 21: a run of 21 spins outside", set(), id="endless-wait"
         ),
         pytest.param(
+            ["--wait", "5000"],
+            2,
+            "velmora-play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes about inf spins",
+            set(),
+            id="wait-beyond-a-double",
+        ),
+        pytest.param(
             ["--light-seconds", "1e6"],
             2,
             "velmora-play: error: --light-seconds 1000000.0 is more than a day",
@@ -184,6 +191,34 @@ def the_run_folder(out: Path) -> Path:
             ["--bogus"], 2, "velmora-play: error: unrecognized arguments: --bogus", set(), id="unknown-option"
         ),
         pytest.param(
+            ["--page", "--sessions", "3"],
+            2,
+            "velmora-play: error: --page plays one session for each submit of its form: leave out --sessions",
+            set(),
+            id="page-many",
+        ),
+        pytest.param(
+            ["--page", "--ladder-step", "0.5"],
+            2,
+            "velmora-play: error: --page takes the wait and the ladder step from its form: leave out --ladder-step",
+            set(),
+            id="page-ladder-step",
+        ),
+        pytest.param(
+            ["--page", "--goal", "1,2"],
+            2,
+            "velmora-play: error: --goal takes a list only with --odds",
+            set(),
+            id="page-list",
+        ),
+        pytest.param(
+            ["--page", "--loss-limit", "600"],
+            2,
+            "velmora-play: error: --loss-limit 600 is more than the balance 500",
+            set(),
+            id="page-limit-over-balance",
+        ),
+        pytest.param(
             ["--out", "{a_file}/sub"],
             2,
             "velmora-play: error: the output folder {a_file}/sub cannot be used: Not a directory",
@@ -221,6 +256,7 @@ def test_help_and_version_document_the_exit_codes_and_outcomes(capsys):
         "3 the strategy",
         "4 the strategy's balance",
         "5 a file could not be written",
+        "6 with --page: the installer did not patch the page",
         "130 interrupted",
     ):
         assert code in text
