@@ -32,6 +32,7 @@ from dataclasses import dataclass
 
 from hostile_values import Raise, exceptions, values
 from hypothesis import strategies as st
+from velmora_names import NAMES
 
 
 class BudgetSpent(BaseException):
@@ -113,26 +114,7 @@ class Meddle:
     """An answer that first changes the strategy module under the running
     call: removes or rebinds one of its names, reseeds or draws from the
     standard random generator, or starts a nested session from inside the
-    host operation."""
-
-    NAMES = [
-        "Kestrova",
-        "Vistrel",
-        "time",
-        "random",
-        "os",
-        "json",
-        "datetime",
-        "tk",
-        "simpledialog",
-        "test",
-        "read_data_from_file",
-        "process_velmora_data",
-        "Velmora_Strategy",
-        "Velmora_Simulator",
-        "Velmora_Percentage",
-        "Velmora_Optimal_Base_Unit",
-    ]
+    host operation. The names are all those the module binds."""
 
     def __init__(self, action, name, value):
         self.action, self.name, self.value = action, name, value
@@ -160,7 +142,7 @@ replacements = st.one_of(st.sampled_from([None, 0.5, 7, types.ModuleType("stripp
 meddling = st.builds(
     Meddle,
     st.sampled_from(["delete", "rebind", "reenter", "reseed", "draw"]),
-    st.sampled_from(Meddle.NAMES),
+    st.sampled_from(NAMES),
     replacements,
 )
 

@@ -11,15 +11,7 @@ import tkinter
 import tkinter.simpledialog
 
 import pytest
-
-FUNCTIONS = [
-    "read_data_from_file",
-    "process_velmora_data",
-    "Velmora_Strategy",
-    "Velmora_Simulator",
-    "Velmora_Percentage",
-    "Velmora_Optimal_Base_Unit",
-]
+from velmora_names import FUNCTIONS
 
 
 def test_namespace_is_bound_in_order():

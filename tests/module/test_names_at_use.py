@@ -15,15 +15,8 @@ import warnings
 
 import pytest
 from session_helpers import ARGS
+from velmora_names import FUNCTIONS
 
-FUNCTIONS = [
-    "read_data_from_file",
-    "process_velmora_data",
-    "Velmora_Strategy",
-    "Velmora_Simulator",
-    "Velmora_Percentage",
-    "Velmora_Optimal_Base_Unit",
-]
 DELETED = object()
 STRIPPED = types.ModuleType("stripped")  # a module without the attribute asked for
 REPLACEMENTS = {"deleted": DELETED, "None": None, "float": 0.5, "int": 7, "stripped module": STRIPPED}
