@@ -29,7 +29,8 @@ class UnusableFolder(Exception):
     """The output folder cannot be made or written to."""
 
 
-def _reason(error: OSError) -> str:
+def failure_reason(error: OSError) -> str:
+    """The system's reason for a failed file operation, in its own words."""
     return error.strerror or str(error)
 
 
@@ -40,7 +41,7 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         path.parent.mkdir(parents=True, exist_ok=True)
         handle_no, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".part")
     except OSError as error:
-        raise WriteFailed(path, _reason(error)) from None
+        raise WriteFailed(path, failure_reason(error)) from None
     try:
         mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
         with os.fdopen(handle_no, **mode) as handle:
@@ -48,7 +49,7 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         os.replace(temporary, path)
     except OSError as error:
         _remove(temporary)
-        raise WriteFailed(path, _reason(error)) from None
+        raise WriteFailed(path, failure_reason(error)) from None
     except BaseException:
         _remove(temporary)
         raise
@@ -75,5 +76,5 @@ def run_folder(parent: Path, label: str, now: Callable[[], float] = time.time) -
         with tempfile.TemporaryFile(dir=folder):
             pass
     except OSError as error:
-        raise UnusableFolder(f"the output folder {parent} cannot be used: {_reason(error)}") from None
+        raise UnusableFolder(f"the output folder {parent} cannot be used: {failure_reason(error)}") from None
     return folder

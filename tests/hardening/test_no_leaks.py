@@ -27,6 +27,7 @@ import sys
 import types
 
 import pytest
+from hostile_host import KESTROVA_OPERATIONS
 
 CALLS = int(os.environ.get("VELMORA_LEAK_CALLS", "300"))
 WARM_UP = 300
@@ -119,21 +120,7 @@ class QuietHost:
             "optimize_bet_placement": lambda: r["optimize_bet_placement"],
             "format_time": lambda: r["format_time"],
         }
-        silent = [
-            "mute",
-            "speak_message",
-            "click_at_base_unit",
-            "click_on_cheval",
-            "click_on_number",
-            "click_on_square",
-            "click_on_black",
-            "click_at_undo",
-            "click_at_repeat",
-            "click_at_double",
-            "save_balance",
-            "save_data",
-            "send_email",
-        ]
+        silent = [name for name in KESTROVA_OPERATIONS if name not in answers]
         ops = {name: self._op(name, answer) for name, answer in answers.items()}
         ops.update({name: self._op(name) for name in silent})
         return types.SimpleNamespace(**ops)

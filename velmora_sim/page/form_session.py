@@ -22,7 +22,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from .. import cli
-from ..files import WriteFailed, write_atomically
+from ..files import WriteFailed, failure_reason, write_atomically
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
 
@@ -149,7 +149,7 @@ class FormSessions:
         try:
             session_folder.mkdir(parents=True, exist_ok=True)  # a failed write may have left it empty
         except OSError as error:
-            raise WriteFailed(session_folder, error.strerror or str(error)) from None
+            raise WriteFailed(session_folder, failure_reason(error)) from None
         write_atomically(self.settings_file, lambda handle: json.dump(form, handle))
         self.played = number
         log = _SessionLog(self._stopping)

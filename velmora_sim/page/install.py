@@ -9,12 +9,11 @@ patches once per process.
 
 from __future__ import annotations
 
-import shutil
 import subprocess
 import sys
 from pathlib import Path
 
-from ..files import WriteFailed
+from ..files import write_atomically
 
 HOST_PAGE = Path(__file__).resolve().parent / "host"
 HOST_FILES = ("index.html", "scripts.js", "style.css")
@@ -30,12 +29,8 @@ def copy_host_page(folder: Path) -> Path:
     """Copies the stand-in page into `folder` (made if missing) and returns it."""
     folder = Path(folder)
     for name in HOST_FILES:
-        target = folder / name
-        try:
-            folder.mkdir(parents=True, exist_ok=True)
-            shutil.copyfile(HOST_PAGE / name, target)
-        except OSError as error:
-            raise WriteFailed(target, error.strerror or str(error)) from None
+        content = (HOST_PAGE / name).read_bytes()
+        write_atomically(folder / name, lambda handle, content=content: handle.write(content), binary=True)
     return folder
 
 
