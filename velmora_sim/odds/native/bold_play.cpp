@@ -37,9 +37,13 @@ BoldPlayResult solve_bold_play(const BoldPlaySettings& s, std::size_t max_grid, 
     if (span <= 0 || static_cast<std::size_t>(span) > max_grid || s.chips.empty()) return result;
     const std::int64_t largest = std::min(span, std::max<std::int64_t>(s.even_chance_max, 0));
     const std::vector<bool> formable = formable_amounts(s.chips, largest + *std::max_element(s.chips.begin(), s.chips.end()));
-    std::vector<std::int64_t> at_most(largest + 1), at_least(span + 1, 0);
+    // at_least[need]: the smallest amount at or above `need` that the chips form,
+    // or "none" when that is more than any stake may be: the stake is then the
+    // largest the limits allow (far from the goal, one bet cannot reach it).
+    constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> at_most(largest + 1), at_least(span + 1, kNone);
     for (std::int64_t a = 0; a <= largest; ++a) at_most[a] = formable[a] ? a : at_most[a - 1];
-    std::int64_t next = std::numeric_limits<std::int64_t>::max();  // smallest formable at or above a
+    std::int64_t next = kNone;  // smallest formable at or above a
     for (std::int64_t a = static_cast<std::int64_t>(formable.size()) - 1; a >= 0; --a) {
         if (formable[a]) next = a;
         if (a <= span) at_least[a] = next;

@@ -4,8 +4,10 @@
 //         need = target - balance                      # what reaches the goal
 //         room = min(balance - floor, even_chance_max)   # what the limits allow
 //         largest = largest amount <= room that the chips form
-//         enough = smallest amount >= need that the chips form
+//         enough = smallest amount >= need that the chips form (none: no limit)
 //         return min(largest, enough)                  # 0: no bet, the session ends
+//
+// Far from the goal (need above what one bet may carry) the stake is `largest`.
 //     win (18 of 37): balance + stake; loss: balance - stake
 //     the session ends at balance >= target, or when no stake is possible
 //
