@@ -25,8 +25,10 @@ from .. import cli
 from ..files import WriteFailed, failure_reason, write_atomically
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
+from .form_reading import Reading, increment_reading, wait_reading
 
 PLAYED_STRATEGY = "Velmora"
+LOG_FILE = "session_log.txt"  # in the session's folder: every line of the session
 
 
 class SessionRunning(Exception):
@@ -41,11 +43,13 @@ class Refused(Exception):
 class FormSession:
     number: int
     form: dict[str, str]
-    wait: int  # what the strategy's parser makes of the form
-    ladder_step: float
+    wait: Reading  # what the strategy's parser makes of the form
+    ladder_step: Reading
     warnings: list[str]
     run: SessionRun
+    folder: Path
     log: list[str] = field(default_factory=list)  # the strategy's lines and the table's, in order
+    log_file: Path | None = None  # None: it could not be written
 
 
 class _SessionLog:
@@ -156,6 +160,7 @@ class FormSessions:
         with _environment("APPDATA", str(self.appdata)), contextlib.redirect_stdout(log):
             run = play(settings, session_folder, say=log.say)
         log.close()
+        log_file = self._write_log(session_folder / LOG_FILE, log.lines)
         if run.interrupted:
             ended = f"stopped before it ended ({run.interrupted})"
         elif run.error is not None:
@@ -166,7 +171,25 @@ class FormSessions:
             f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; "
             f"files in {session_folder}"
         )
-        return FormSession(number, form, wait, ladder_step, warnings, run, log.lines)
+        return FormSession(
+            number,
+            form,
+            wait_reading(form, wait),
+            increment_reading(form, ladder_step),
+            warnings,
+            run,
+            session_folder,
+            log.lines,
+            log_file,
+        )
+
+    def _write_log(self, path: Path, lines: list[str]) -> Path | None:
+        """The session's log as a file; a failure is said, the session's answer still goes out."""
+        try:
+            return write_atomically(path, lambda handle: handle.writelines(line + "\n" for line in lines))
+        except WriteFailed as failed:
+            self.announce(str(failed))
+            return None
 
     def _session_args(self, wait: int, ladder_step: float) -> argparse.Namespace:
         """The command's options with the form's settings, checked as the command checks its own."""
