@@ -54,10 +54,13 @@ def test_bold_play_respects_the_even_chance_maximum():
         (OddsCase(1, 20000, 15000, 12000, 1.0), 0.4074803921846731),
         # the first bet reaches the goal; after its loss the goal is that far
         (OddsCase(1, 10000, 4000, 6000, 1.0), 0.5819279227087231),
-        # the first case in a currency with tenfold chips and maximums
+        # many bets from the goal and from the loss limit
+        (OddsCase(1, 100000, 100000, 90000, 1.0), 0.24200186741380075),
+        # the first case with tenfold and hundredfold chips and maximums
         (OddsCase(1, 200000, 56000, 100000, 1.0, currency="SEK"), 0.6197314894198043),
+        (OddsCase(1, 2000000, 560000, 1000000, 1.0, currency="JPY"), 0.6197314894198043),
     ],
-    ids=["20000+5600-10000", "20000+15000-12000", "10000+4000-6000", "SEK"],
+    ids=["20000+5600-10000", "20000+15000-12000", "10000+4000-6000", "100000+100000-90000", "SEK", "JPY"],
 )
 def test_bold_play_far_from_the_goal_stakes_the_most_allowed(case, expected):
     won, _ = bold_play(case)
