@@ -13,7 +13,7 @@ import time
 from pathlib import Path
 
 import pytest
-from table_layout import SPLITS, STRAIGHTS
+from helpers.table_layout import SPLITS, STRAIGHTS
 
 from velmora_sim import cli, records
 from velmora_sim.kestrova import SimKestrova

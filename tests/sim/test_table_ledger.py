@@ -6,7 +6,7 @@ import io
 import pytest
 from hypothesis import HealthCheck, assume, example, given, settings
 from hypothesis import strategies as st
-from table_layout import CORNERS, SPLITS, STRAIGHTS
+from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
 
 from velmora_sim import ledger
 from velmora_sim.books import StrategyBooks
