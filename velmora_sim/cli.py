@@ -62,6 +62,10 @@ class _Parser(argparse.ArgumentParser):
     def error(self, message):  # one line, no usage dump
         self.exit(ExitCode.BAD_INPUT, f"{self.prog}: error: {message} (see --help)\n")
 
+    def _print_message(self, message, file=None):  # help, version and refusals go through the one sink too
+        if message:
+            say(message.removesuffix("\n"), error=file is sys.stderr)
+
 
 def _amount(text: str):
     """A money amount as typed: an integer stays an integer."""
