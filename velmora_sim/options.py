@@ -16,7 +16,7 @@ from decimal import Decimal
 from enum import IntEnum
 from fractions import Fraction
 
-from .chips import CURRENCIES, breakdown, cents, fmt, formed_amount
+from .chips import CURRENCIES, LIMIT_KINDS, breakdown, cents, fmt, formed_amount
 
 # Beyond these a run would practically never end: a table that stays closed
 # for more than a day, or a run of misses that takes millions of spins.
@@ -137,9 +137,11 @@ def base_unit_warnings(args: Namespace, ladder_step=None) -> list[str]:
     chips = ", ".join(str(chip) for chip in currency.chips)
     if formed == 0:
         raise BadInput(f"no chip of the table forms a base unit of {args.base_unit} {code} (chips: {chips})")
-    if asked > currency.limit_cents[1]:
+    split = LIMIT_KINDS.index("split")  # a Step-1 bet is on splits
+    if asked > currency.limit_cents[split]:
         raise BadInput(
-            f"a base unit of {args.base_unit} {code} is over the table's split maximum of {currency.limits[1]} {code}"
+            f"a base unit of {args.base_unit} {code} is over the table's split maximum of {currency.limits[split]} "
+            f"{code}"
         )
     warnings = []
     if formed != asked:
