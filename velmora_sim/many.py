@@ -268,7 +268,7 @@ def write_histogram(path: Path, many: ManyRun) -> Path | None:
         [s.spins for s in many.summaries],
         initial=round(settings.balance, 2),
         goal=round(settings.goal, 2),
-        max_loss=round(settings.loss_limit, 2),
+        loss_limit=round(settings.loss_limit, 2),
         currency=settings.currency,
         sessions=len(many.summaries),
         subtitle=f"seeds {many.summaries[0].seed} to {many.summaries[-1].seed}: {settings.describe()}",

@@ -207,7 +207,11 @@ def build(settings: PlaySettings, folder: Path | None, say: Sink, typed: _TypedR
     if typed is not None:
         typed.show_table = lambda: say(f"[table] round {table.round}, no more bets: {describe_chips_on_table(table)}")
     records = Records(folder)
-    guides = {"goal": round(settings.goal, 2), "max_loss": round(settings.loss_limit, 2), "currency": settings.currency}
+    guides = {
+        "goal": round(settings.goal, 2),
+        "loss_limit": round(settings.loss_limit, 2),
+        "currency": settings.currency,
+    }
     vistrel = SimVistrel(folder, show=settings.show_chart, say=say, guides=guides, subtitle=chart_subtitle(settings))
     run = SessionRun(settings, table, records, vistrel, clock)
     records.describe = lambda record: run_fields(run, record)
@@ -308,7 +312,7 @@ def _write_chart(run: SessionRun, folder: Path, say: Sink) -> list:
         balances,
         initial=round(s.balance, 2),
         goal=round(s.goal, 2),
-        max_loss=round(s.loss_limit, 2),
+        loss_limit=round(s.loss_limit, 2),
         title=f"Velmora at {s.casino}, {s.table}: {run.outcome}\n{chart_subtitle(s)}",
         currency=s.currency,
     )
