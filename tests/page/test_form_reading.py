@@ -3,7 +3,7 @@ strategy's own parser: a reason is given exactly when it replaced a value."""
 
 import pytest
 
-from velmora_sim.page.form_reading import Reading, increment_reading, wait_reading
+from velmora_sim.page.form_reading import Reading, ladder_step_reading, wait_reading
 
 FALLBACK = "the strategy's fallback 1.0"
 
@@ -25,11 +25,11 @@ FALLBACK = "the strategy's fallback 1.0"
         ("1", 1.0, ""),
     ],
 )
-def test_the_increment_read_and_why(velmora, typed, read, reason):
+def test_the_ladder_step_read_and_why(velmora, typed, read, reason):
     form = {"strategy": "Velmora"} if typed is None else {"strategy": "Velmora", "velmora_inc": typed}
     _, used = velmora.process_velmora_data(form)
     assert (used, type(used)) == (read, float)
-    assert increment_reading(form, used) == Reading(typed, read, reason)
+    assert ladder_step_reading(form, used) == Reading(typed, read, reason)
 
 
 @pytest.mark.parametrize(
@@ -54,7 +54,7 @@ def test_the_wait_read_and_why(velmora, typed, read, reason):
 def test_a_value_read_by_a_rule_it_does_not_know_gets_no_reason(velmora):
     # an alias the page never sends decides before the page's field
     form = {"velmora_wait": "5", "wait": "abc", "vl_inc": "3"}
-    wait, increment = velmora.process_velmora_data(form)
+    wait, ladder_step = velmora.process_velmora_data(form)
     assert wait_reading(form, wait) == Reading("abc", 5)
-    assert increment_reading(form, increment) == Reading(None, 3.0)
+    assert ladder_step_reading(form, ladder_step) == Reading(None, 3.0)
     assert Reading(None, 3.0).typed_text == "(empty)"

@@ -11,7 +11,7 @@ import re
 import threading
 
 import pytest
-from page_client import page_token
+from helpers.page_client import page_token
 
 if not os.environ.get("CI"):  # in CI a missing driver library fails the run
     pytest.importorskip("selenium", reason="selenium is not installed (pip install '.[test]')")
@@ -78,7 +78,7 @@ def test_the_installed_page_offers_velmora_and_keeps_the_hosts_own_fields(browse
 @pytest.mark.parametrize(
     "typed, used, reason",
     [("0.5", 0.5, ""), ("abc", 1.0, "not a number: the strategy's fallback 1.0")],
-    ids=["increment-0.5", "unreadable-falls-back"],
+    ids=["ladder-step-0.5", "unreadable-falls-back"],
 )
 def test_submitting_the_form_plays_a_session_through_the_settings_file(browser, served, tmp_path, typed, used, reason):
     open_page(browser, served.url)

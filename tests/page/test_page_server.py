@@ -12,7 +12,7 @@ import threading
 import urllib.parse
 
 import pytest
-from page_client import TOKEN_FIELD, own_headers, page_token
+from helpers.page_client import TOKEN_FIELD, own_headers, page_token
 
 from velmora_sim.page import form_session, result_page
 

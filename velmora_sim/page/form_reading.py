@@ -13,9 +13,9 @@ from __future__ import annotations
 import math
 from dataclasses import dataclass
 
-INCREMENT_FIELD = "velmora_inc"
+LADDER_STEP_FIELD = "velmora_inc"
 WAIT_FIELD = "wait"
-DEFAULT_INCREMENT = 1.0  # the strategy's value when the field is empty or unusable
+DEFAULT_LADDER_STEP = 1.0  # the strategy's value when the field is empty or unusable
 DEFAULT_WAIT = 0
 
 
@@ -42,15 +42,15 @@ def _number(typed: str) -> float | None:
         return None
 
 
-def increment_reading(form: dict[str, str], read: float) -> Reading:
-    typed = form.get(INCREMENT_FIELD)
-    fallback = f"the strategy's fallback {DEFAULT_INCREMENT}"
+def ladder_step_reading(form: dict[str, str], read: float) -> Reading:
+    typed = form.get(LADDER_STEP_FIELD)
+    fallback = f"the strategy's fallback {DEFAULT_LADDER_STEP}"
     if _blank(typed):
-        expected, reason = DEFAULT_INCREMENT, f"empty: the strategy's default {DEFAULT_INCREMENT}"
+        expected, reason = DEFAULT_LADDER_STEP, f"empty: the strategy's default {DEFAULT_LADDER_STEP}"
     elif (value := _number(typed)) is None:
-        expected, reason = DEFAULT_INCREMENT, f"not a number: {fallback}"
+        expected, reason = DEFAULT_LADDER_STEP, f"not a number: {fallback}"
     elif not value > 0:  # nan included
-        expected, reason = DEFAULT_INCREMENT, f"not greater than 0: {fallback}"
+        expected, reason = DEFAULT_LADDER_STEP, f"not greater than 0: {fallback}"
     else:
         expected, reason = value, ""
     return _checked(typed, read, expected, reason)

@@ -115,7 +115,7 @@ def session_page(session: FormSession) -> str:
         '<tr><th scope="col">Setting</th><th scope="col">Typed</th><th scope="col">The strategy read</th>'
         '<th scope="col">Why it differs</th></tr>',
         _reading_row("Wait for misses", "wait", session.wait),
-        _reading_row("Ladder increment", "ladder_step", session.ladder_step),
+        _reading_row("Ladder step", "ladder_step", session.ladder_step),
         "</table>",
         "<table>",
         _row("Seed", "seed", s.seed),
