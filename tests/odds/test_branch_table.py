@@ -14,7 +14,7 @@ import builtins
 import re
 
 import pytest
-from fakehost import FakeHost
+from helpers.fakehost import FakeHost
 
 from velmora_sim import _odds
 
