@@ -34,6 +34,17 @@ def failure_reason(error: OSError) -> str:
     return error.strerror or str(error)
 
 
+def _process_umask() -> int:
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+# Read once, while the process has a single thread: the temporary file is made
+# with mode 0600, and the written file gets the mode a plain open() would give.
+_FILE_MODE = 0o666 & ~_process_umask()
+
+
 def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = False) -> Path:
     """Writes `path` through `write(handle)`, all at once."""
     path = Path(path)
@@ -46,6 +57,7 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
         with os.fdopen(handle_no, **mode) as handle:
             write(handle)
+        os.chmod(temporary, _FILE_MODE)
         os.replace(temporary, path)
     except OSError as error:
         _remove(temporary)
@@ -78,3 +90,10 @@ def run_folder(parent: Path, label: str, now: Callable[[], float] = time.time) -
     except OSError as error:
         raise UnusableFolder(f"the output folder {parent} cannot be used: {failure_reason(error)}") from None
     return folder
+
+
+def remove_if_empty(folder: Path) -> None:
+    """Removes a run's folder that nothing was written into (an interrupted or
+    sampled run), so that no empty folder is left behind."""
+    with contextlib.suppress(OSError):  # not empty, or already gone: kept as it is
+        Path(folder).rmdir()
