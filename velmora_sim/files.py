@@ -34,15 +34,23 @@ def failure_reason(error: OSError) -> str:
     return error.strerror or str(error)
 
 
-def _process_umask() -> int:
-    mask = os.umask(0)
+def _file_mode() -> int:
+    """The mode a plain open() would give a new file: 0666 less the umask.
+    The temporary file is made with 0600 and gets this mode before its move."""
+    return 0o666 & ~_umask()
+
+
+def _umask() -> int:
+    # Read where the system shows it: setting the umask to read it back would
+    # change it for a moment under the page server's other threads.
+    with contextlib.suppress(OSError, ValueError):
+        with open("/proc/self/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("Umask:"):
+                    return int(line.split()[1], 8)
+    mask = os.umask(0o022)
     os.umask(mask)
     return mask
-
-
-# Read once, while the process has a single thread: the temporary file is made
-# with mode 0600, and the written file gets the mode a plain open() would give.
-_FILE_MODE = 0o666 & ~_process_umask()
 
 
 def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = False) -> Path:
@@ -57,7 +65,7 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
         with os.fdopen(handle_no, **mode) as handle:
             write(handle)
-        os.chmod(temporary, _FILE_MODE)
+        os.chmod(temporary, _file_mode())
         os.replace(temporary, path)
     except OSError as error:
         _remove(temporary)

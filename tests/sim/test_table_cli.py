@@ -267,6 +267,9 @@ def the_run_folder(out: Path) -> Path:
             ]
         ),
         pytest.param(
+            ["--out", ""], 2, "velmora-play play: error: argument --out: an empty folder name", None, id="out-empty"
+        ),
+        pytest.param(
             ["--out", "{a_file}/sub"],
             2,
             "velmora-play play: error: the output folder {a_file}/sub cannot be used: Not a directory",
@@ -582,3 +585,13 @@ def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora,
     rows = list(csv.DictReader(open(folder / "many_sessions.csv")))
     assert [int(row["seed"]) for row in rows] == list(range(1, finished + 1))
     assert "KeyboardInterrupt" not in out + err and "stopped by an error" not in out
+
+
+def test_the_files_written_follow_the_umask(velmora, tmp_path):
+    old = os.umask(0o027)
+    try:
+        assert run_cli(["--out", str(tmp_path)]) == ExitCode.OK
+    finally:
+        os.umask(old)
+    modes = {path.name: path.stat().st_mode & 0o777 for path in the_run_folder(tmp_path).rglob("*") if path.is_file()}
+    assert set(modes.values()) == {0o640}, modes
