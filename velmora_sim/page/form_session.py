@@ -164,9 +164,9 @@ class FormSessions:
             ended = f"the strategy stopped with an error: {type(run.error).__name__}: {run.error}"
         else:
             ended = f"{run.outcome}, final balance {run.final_balance}"
+        where = f"files in {session_folder}" if session_folder.exists() else "no files written"
         self.announce(
-            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; "
-            f"files in {session_folder}"
+            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; {where}"
         )
         return FormSession(number, form, wait, ladder_step, warnings, run, log.lines)
 
