@@ -67,6 +67,8 @@ def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
     assert low < EXACT_DEFAULTS < high
     assert report["estimate"] is True and report["intervals_999"]["won"] == [low, high]
     assert all(lo <= report[key] <= hi for key, (lo, hi) in report["intervals_999"].items())
+    low, high = report["expected_loss_interval_999"]
+    assert low < report["expected_loss"] < high
     if chart.available():  # drawn from the sampled sessions
         assert Path(report["final_balance_png"]).stat().st_size > 0
 

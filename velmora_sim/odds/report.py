@@ -42,6 +42,9 @@ def as_json(odds: Odds) -> dict:
         data["sessions"] = odds.sessions
         data["won_interval_999"] = list(odds.interval)
         data["intervals_999"] = {JSON_KEYS[label]: list(outcome_interval(odds, label)) for label in LABELS}
+        half = loss_half_width(odds)
+        if half is not None:
+            data["expected_loss_interval_999"] = [odds.expected_loss - half, odds.expected_loss + half]
         for label in LABELS:  # only the digits the interval supports
             data[JSON_KEYS[label]] = round(odds.outcomes[label], 2 + supported_decimals(*outcome_interval(odds, label)))
     return data
@@ -129,12 +132,14 @@ def _estimate_lines(odds: Odds) -> list[str]:
         f"  {label:<12} {estimated_percent(odds, odds.outcomes[label], outcome_interval(odds, label))}"
         for label in LABELS
     ]
-    if odds.final_balance_sd is not None:
-        half = 3.2905 * odds.final_balance_sd / math.sqrt(odds.sessions)  # 99.9% of a normal mean
+    half = loss_half_width(odds)
+    if half is not None:
+        d = _money_decimals(half)
+        loss = odds.expected_loss
         out += [
             "",
-            f"Expected loss (estimate): {odds.expected_loss:.2f} {c}, 99.9% interval "
-            f"{odds.expected_loss - half:.2f} to {odds.expected_loss + half:.2f} {c}",
+            f"Expected loss (estimate): {loss:.{d}f} {c}, "
+            f"99.9% interval {loss - half:.{d}f} to {loss + half:.{d}f} {c}",
         ]
     else:
         out += ["", f"Expected loss (estimate, mean of {n}): {odds.expected_loss:.2f} {c}"]
@@ -161,12 +166,31 @@ def sweep_lines(results: list[Odds], varied: list[str]) -> list[str]:
         cells = "  ".join(f"{getattr(odds.case, name)!s:>8}" for name in varied)
         bold = "n/a" if odds.bold_play is None else f"{100 * odds.bold_play:8.3f}%"
         out.append(
-            f"{cells}  {won_cell(odds):>9}  {odds.expected_loss:10.2f} {c}  {bold:>9}  {100 * odds.ceiling:7.2f}%"
+            f"{cells}  {won_cell(odds):>9}  {loss_cell(odds):>10} {c}  {bold:>9}  {100 * odds.ceiling:7.2f}%"
             f"  {odds.states:>10,}  {_method(odds)}"
         )
     if any(odds.method != "exact" for odds in results):
         out.append("~ marks an estimate from seeded sessions, in the digits its 99.9% interval supports")
     return out
+
+
+def loss_half_width(odds: Odds) -> float | None:
+    """Half the 99.9% interval of a sampled expected loss (the normal one of a mean)."""
+    if odds.final_balance_sd is None:
+        return None
+    return 3.2905 * odds.final_balance_sd / math.sqrt(odds.sessions)
+
+
+def _money_decimals(half: float) -> int:
+    return 2 if half <= 0 else max(0, min(2, math.ceil(-math.log10(half))))
+
+
+def loss_cell(odds: Odds) -> str:
+    """The expected loss in a table cell: an estimate marked with ~, in the digits its interval supports."""
+    if odds.method == "exact":
+        return f"{odds.expected_loss:.2f}"
+    half = loss_half_width(odds)
+    return f"~{odds.expected_loss:.{2 if half is None else _money_decimals(half)}f}"
 
 
 def won_cell(odds: Odds) -> str:
