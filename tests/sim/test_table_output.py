@@ -2,7 +2,6 @@
 output stops quietly, the run goes on to write its files, the exit status is
 the documented 141; the page server serves on."""
 
-import fcntl
 import os
 import signal
 import subprocess
@@ -13,14 +12,9 @@ import pytest
 
 from velmora_sim.options import ExitCode
 
-# The smallest pipe Linux makes: a writer that has more to say blocks soon, so
-# it is still writing when the reader goes away.
-PIPE_SIZE = 4096
-
 
 def start(argv, tmp_path, **options):
     read, write = os.pipe()
-    fcntl.fcntl(write, fcntl.F_SETPIPE_SZ, PIPE_SIZE)
     process = subprocess.Popen(
         [sys.executable, "-m", "velmora_sim", *argv, "--out", str(tmp_path / "out")],
         stdout=write,
@@ -35,7 +29,8 @@ def start(argv, tmp_path, **options):
 @pytest.mark.parametrize(
     "argv, lines_read, files",
     [
-        # One session prints far more than the pipe holds: the reader leaves after five lines.
+        # The session's first lines come as it plays; its report only after its chart is drawn, when the reader
+        # has left after five lines.
         pytest.param([], 5, {"sessions.csv", "balance_chart.png"}, id="play-head-5"),
         # These print their few lines at the end, in one write: the reader is gone before it.
         pytest.param(["odds"], 0, set(), id="odds"),
