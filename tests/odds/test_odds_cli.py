@@ -84,6 +84,16 @@ def test_an_estimate_says_so_with_its_interval_and_only_the_digits_it_supports(c
     assert "ESTIMATE" in out and "90.0" not in out
 
 
+def test_a_sweep_marks_its_estimates(capsys, tmp_path):
+    options = ["odds", "--out", str(tmp_path), "--goal", "25,50", "--max-states", "10", "--sessions", "1000"]
+    assert cli.main(options) == 0
+    rows = [line.split() for line in capsys.readouterr().out.splitlines() if line.startswith(("      25", "      50"))]
+    assert len(rows) == 2
+    for row in rows:  # P(goal) in whole percent and the loss in whole euros: what 1,000 sessions support
+        assert re.fullmatch(r"~\d+%", row[1]) and re.fullmatch(r"~-?\d+", row[2])
+        assert row[-3:] == ["estimate", "(1,000", "sessions)"]
+
+
 def test_a_chart_that_cannot_be_written_loses_no_figure(capsys, tmp_path, monkeypatch):
     def disk_full(path, write, binary=False):
         raise WriteFailed(path, "No space left on device")
