@@ -5,6 +5,7 @@ copies of the one-folder bundle for the tests that change it."""
 from __future__ import annotations
 
 import importlib.util
+import os
 import shutil
 import stat
 import sys
@@ -65,7 +66,10 @@ def shared_folder():
 @pytest.fixture
 def read_only_onedir(onedir_host, shared_folder):
     """A copy of the one-folder bundle that nobody but root may change, as an
-    administrator installs it."""
+    administrator installs it. Root may write anywhere, so as root the host
+    is started as an ordinary user (frozen_host.launch), through setpriv."""
+    if os.geteuid() == 0 and shutil.which("setpriv") is None:
+        unavailable("setpriv is not installed (util-linux)")
     executable = _copy_bundle(onedir_host, shared_folder / "bundle")
     for path in [executable.parent, *executable.parent.rglob("*")]:
         if not path.is_symlink():
