@@ -60,12 +60,12 @@ class Launch:
         return Path(self.said("Session files: "))
 
 
-def launch(executable: Path, appdata: Path, *, unprivileged: bool = False) -> Launch:
+def launch(executable: Path, appdata: Path, *, unprivileged: bool = False, form: str = json.dumps(FORM)) -> Launch:
     """Writes the form's settings file, then starts the host; as an ordinary
     user when asked and this process is root (root ignores file permissions)."""
     settings_file = appdata / "Ambrisel" / "form_data.txt"
     settings_file.parent.mkdir(parents=True, exist_ok=True)
-    settings_file.write_text(json.dumps(FORM))
+    settings_file.write_text(form)
     command = [str(executable)]
     if unprivileged and os.geteuid() == 0:
         for path in (appdata, settings_file.parent, settings_file):

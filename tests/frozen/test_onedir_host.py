@@ -2,7 +2,9 @@
 launch installs the strategy into the page in _internal/, later launches
 find the blocks there and change nothing. A page the installer cannot patch
 (an anchor missing, a folder an ordinary user may not write) is reported by
-the installer in its own lines, and the host still starts and plays."""
+the installer in its own lines, and the host still starts and plays.
+Without settings to play with, the host says so instead of waiting for
+them."""
 
 from frozen_host import (
     AFTER,
@@ -53,3 +55,9 @@ def test_a_read_only_bundle_is_reported_and_left_as_it_was(read_only_onedir, sha
     assert len(lines) == 4 and all(line.startswith(DENIED) for line in lines), lines
     assert page_files(page) == PRISTINE_PAGE
     check_session_played(launched)
+
+
+def test_an_empty_settings_file_is_named_instead_of_waited_for(onedir_copy, tmp_path):
+    launched = launch(onedir_copy, tmp_path / "appdata", form="")
+    assert launched.result.returncode == 2
+    assert launched.lines[-1] == f"No settings to play with: the host's form writes them into {launched.settings_file}"

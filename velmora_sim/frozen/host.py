@@ -24,8 +24,11 @@ SETTINGS_FOLDER = "Ambrisel"
 SETTINGS_FILE = "form_data.txt"
 SEED = 1  # the wheel's seed: a session that reaches Step 3 and loses there twice in a row
 EXIT_PLAYED = 0
+EXIT_NOT_FROZEN = 2
+EXIT_NO_SETTINGS = 2
 EXIT_STRATEGY_ERROR = 3
 EXIT_LEDGER_MISMATCH = 4
+EXIT_INTERRUPTED = 130
 
 
 class _StrategyOptions(html.parser.HTMLParser):
@@ -55,11 +58,6 @@ def strategies_on(page: Path) -> list[str]:
     return parser.values
 
 
-def page_folder() -> Path:
-    """Where the bundle unpacked its files: the page is there."""
-    return Path(getattr(sys, "_MEIPASS", Path(__file__).resolve().parent))
-
-
 def register_host_modules() -> None:
     from velmora_sim import kestrova, vistrel
 
@@ -82,6 +80,9 @@ def play_from_settings_file(velmora, user_data: Path):
 
 
 def report(run, folder: Path, page: Path) -> int:
+    if run.interrupted:
+        print(f"Interrupted ({run.interrupted}): the session was stopped before it ended")
+        return EXIT_INTERRUPTED
     if run.error is not None:
         print(f"The strategy stopped with an error: {type(run.error).__name__}: {run.error}")
         print(run.error_trace.rstrip())
@@ -97,7 +98,10 @@ def report(run, folder: Path, page: Path) -> int:
 
 
 def main() -> int:
-    page = page_folder()
+    if not hasattr(sys, "_MEIPASS"):
+        print("velmora-host runs frozen, its page unpacked beside it: python -m velmora_sim.frozen.build builds it")
+        return EXIT_NOT_FROZEN
+    page = Path(sys._MEIPASS)
     print(f"Strategies before the installer: {', '.join(strategies_on(page / 'index.html'))}", flush=True)
     register_host_modules()
     import Plinthor  # noqa: F401  (importing it installs the strategy into the page)
@@ -105,8 +109,20 @@ def main() -> int:
     print(f"Strategies after the installer: {', '.join(strategies_on(page / 'index.html'))}", flush=True)
     import Velmora
 
-    run, folder = play_from_settings_file(Velmora, Path(os.environ["APPDATA"]) / SETTINGS_FOLDER)
+    user_data = Path(os.environ.get("APPDATA", "")) / SETTINGS_FOLDER
+    if not os.environ.get("APPDATA") or not _has_settings(user_data / SETTINGS_FILE):
+        # The strategy would wait for the form's settings for ever.
+        print(f"No settings to play with: the host's form writes them into {user_data / SETTINGS_FILE}")
+        return EXIT_NO_SETTINGS
+    run, folder = play_from_settings_file(Velmora, user_data)
     return report(run, folder, page)
+
+
+def _has_settings(settings_file: Path) -> bool:
+    try:
+        return settings_file.stat().st_size > 0
+    except OSError:
+        return False
 
 
 if __name__ == "__main__":
