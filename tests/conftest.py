@@ -18,8 +18,8 @@ import sys
 import types
 
 import pytest
-from fakehost import FakeHost
-from needed_tools import unavailable
+from helpers.fakehost import FakeHost
+from helpers.needed_tools import unavailable
 
 for _name in ("Kestrova", "Vistrel"):
     sys.modules.setdefault(_name, types.ModuleType(_name))

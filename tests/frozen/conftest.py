@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 import pytest
-from needed_tools import unavailable
+from helpers.needed_tools import unavailable
 
 from velmora_sim.frozen import build
 
@@ -67,7 +67,7 @@ def shared_folder():
 def read_only_onedir(onedir_host, shared_folder):
     """A copy of the one-folder bundle that nobody but root may change, as an
     administrator installs it. Root may write anywhere, so as root the host
-    is started as an ordinary user (frozen_host.launch), through setpriv."""
+    is started as an ordinary user (helpers.frozen_host.launch), through setpriv."""
     if os.geteuid() == 0 and shutil.which("setpriv") is None:
         unavailable("setpriv is not installed (util-linux)")
     executable = _copy_bundle(onedir_host, shared_folder / "bundle")

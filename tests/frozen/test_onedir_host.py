@@ -6,7 +6,7 @@ the installer in its own lines, and the host still starts and plays.
 Without settings to play with, the host says so instead of waiting for
 them."""
 
-from frozen_host import (
+from helpers.frozen_host import (
     AFTER,
     BEFORE,
     PRISTINE_PAGE,

@@ -2,7 +2,7 @@
 launch: each launch's installer patches a fresh copy of the page, and the
 copy goes when the host exits."""
 
-from frozen_host import STRATEGIES, STRATEGIES_WITH_VELMORA, check_session_played, launch
+from helpers.frozen_host import STRATEGIES, STRATEGIES_WITH_VELMORA, check_session_played, launch
 
 
 def test_each_launch_patches_a_fresh_page_and_plays_from_the_settings_file(onefile_host, tmp_path):

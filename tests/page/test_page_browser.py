@@ -10,7 +10,7 @@ import pytest
 
 if not os.environ.get("CI"):  # in CI a missing driver library fails the run
     pytest.importorskip("selenium", reason="selenium is not installed (pip install '.[test]')")
-from page_in_browser import check_strategy_choice, choose, element, open_page, script_errors  # noqa: E402
+from helpers.page_in_browser import check_strategy_choice, choose, element, open_page, script_errors  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 

@@ -1,6 +1,6 @@
 """The installed host page as a person uses it in the browser: helpers, and
 the checks every installed copy of the page must pass (the page served by
-`velmora-play --page`, the page inside a frozen host). Imported by test
+`velmora-play page`, the page inside a frozen host). Imported by test
 modules after they have made sure Selenium is there."""
 
 from selenium.webdriver.common.by import By
