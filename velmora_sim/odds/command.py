@@ -95,17 +95,10 @@ def _final_balance_png(odds, args: Namespace):
 
 
 def _labeller(odds):
-    initial = round(odds.case.balance, 2)
-    target, floor = initial + round(odds.case.goal, 2), initial - round(odds.case.loss_limit, 2)
+    from .solve import native
 
-    def outcome(balance: float) -> str:
-        if balance >= target:
-            return "Won"
-        if balance < floor:
-            return "Lost"
-        return "Tied" if balance == initial else "Table Limit"
-
-    return outcome
+    settings = odds.case.native()
+    return lambda balance: native().label(settings, balance)
 
 
 def _heatmap(results, shown: list[str], args: Namespace):

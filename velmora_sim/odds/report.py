@@ -2,10 +2,10 @@
 
 from __future__ import annotations
 
+from .._odds import OUTCOMES as LABELS  # the strategy's outcome labels
 from .solve import Odds
 
-LABELS = ("Won", "Table Limit", "Lost", "Tied")
-JSON_KEYS = {"Won": "won", "Table Limit": "table_limit", "Lost": "lost", "Tied": "tied"}
+JSON_KEYS = {label: label.lower().replace(" ", "_") for label in LABELS}
 
 
 def as_json(odds: Odds) -> dict:

@@ -11,6 +11,7 @@ from __future__ import annotations
 import time
 from dataclasses import dataclass, field
 
+from .. import _odds
 from ..many import wilson_interval
 from .case import OddsCase
 
@@ -21,13 +22,12 @@ BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
 MEMORY_BUDGET = 2 * 1024**3
 FALLBACK_SESSIONS = 200_000
-POCKETS = 37
-SCHEME_NUMBERS = 16  # results that count as hits for the wait
+POCKETS = _odds.POCKETS
+SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
+HISTORY = _odds.HISTORY_LENGTH  # results the session reads from the table at start-up
 
 
 def native():
-    from .. import _odds
-
     return _odds
 
 
@@ -108,10 +108,11 @@ def waiting_rounds(wait: int) -> tuple[list[float], float]:
 
 def _start_misses(wait: int):
     """Distribution of the misses at the end of the start-up history: 13
-    results, then the latest one, left out when it equals the last of them."""
+    results, then the latest one, left out when it equals the last of them
+    (the session's start-up rule; `_odds.trace` plays it)."""
     q = (POCKETS - SCHEME_NUMBERS) / POCKETS
     p = 1 - q
-    history = [(k, q**k * p) for k in range(13)] + [(13, q**13)]
+    history = [(k, q**k * p) for k in range(HISTORY)] + [(HISTORY, q**HISTORY)]
     same = 1 / POCKETS
     out: dict[int, float] = {}
     for k, share in history:
