@@ -5,21 +5,35 @@ A bet region is a tuple whose first item names its kind:
     ("straight", n)      one number, 0 to 36
     ("split", a, b)      two neighbours, a < b (b = a + 3, or b = a + 1 in one row)
     ("corner", tl)       tl, tl + 1, tl + 3, tl + 4
+    ("street", first)    a row: first, first + 1, first + 2 (first = 1, 4, ..., 34)
+    ("six_line", first)  two rows: first .. first + 5 (first = 1, 4, ..., 31)
+    ("dozen", k)         12k - 11 .. 12k (k = 1, 2, 3)
+    ("column", k)        the numbers n with n % 3 == k % 3 (k = 1, 2, 3)
     ("black",)           the eighteen black numbers
 
 Gross returns (winnings plus the returned stake) follow the usual rules:
-straight 36, split 18, corner 9, even chance 2.
+36 divided by the numbers the region covers: straight 36, split 18, street
+12, corner 9, six line 6, dozen and column 3, even chance 2.
 """
 
 from __future__ import annotations
 
 BLACK = frozenset({2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35})
 
-GROSS_RETURN = {"straight": 36, "split": 18, "corner": 9, "black": 2}
+GROSS_RETURN = {
+    "straight": 36,
+    "split": 18,
+    "street": 12,
+    "corner": 9,
+    "six_line": 6,
+    "dozen": 3,
+    "column": 3,
+    "black": 2,
+}
 
 # Which entry of the table's maximums (straight_up, split, street, corner,
 # double_street, dozen_or_column, even_chance) bounds each kind of region.
-LIMIT_INDEX = {"straight": 0, "split": 1, "corner": 3, "black": 6}
+LIMIT_INDEX = {"straight": 0, "split": 1, "street": 2, "corner": 3, "six_line": 4, "dozen": 5, "column": 5, "black": 6}
 
 
 def colour(number: int) -> str:
@@ -56,6 +70,30 @@ def corner(tl) -> tuple:
     return ("corner", tl)
 
 
+def street(first) -> tuple:
+    if not (_is_number(first) and 1 <= first <= 34 and first % 3 == 1):
+        raise ValueError(f"there is no street starting at {first!r} on the table")
+    return ("street", first)
+
+
+def six_line(first) -> tuple:
+    if not (_is_number(first) and 1 <= first <= 31 and first % 3 == 1):
+        raise ValueError(f"there is no six line starting at {first!r} on the table")
+    return ("six_line", first)
+
+
+def dozen(k) -> tuple:
+    if k not in (1, 2, 3) or isinstance(k, bool):
+        raise ValueError(f"there is no dozen {k!r} on the table")
+    return ("dozen", k)
+
+
+def column(k) -> tuple:
+    if k not in (1, 2, 3) or isinstance(k, bool):
+        raise ValueError(f"there is no column {k!r} on the table")
+    return ("column", k)
+
+
 BLACK_REGION = ("black",)
 
 
@@ -68,6 +106,12 @@ def covers(region: tuple) -> frozenset:
     if kind == "corner":
         tl = region[1]
         return frozenset({tl, tl + 1, tl + 3, tl + 4})
+    if kind in ("street", "six_line"):
+        return frozenset(range(region[1], region[1] + (3 if kind == "street" else 6)))
+    if kind == "dozen":
+        return frozenset(range(12 * region[1] - 11, 12 * region[1] + 1))
+    if kind == "column":
+        return frozenset(n for n in range(1, 37) if n % 3 == region[1] % 3)
     return BLACK
 
 
@@ -84,4 +128,9 @@ def describe(region: tuple) -> str:
         return f"split {region[1]}-{region[2]}"
     if kind == "corner":
         return f"corner {region[1]}"
+    if kind in ("street", "six_line"):
+        last = region[1] + (2 if kind == "street" else 5)
+        return f"{kind.replace('_', ' ')} {region[1]}-{last}"
+    if kind in ("dozen", "column"):
+        return f"{kind} {region[1]}"
     return "black"

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+from . import policy_report
 from .solve import Odds
 
 LABELS = ("Won", "Table Limit", "Lost", "Tied")
@@ -32,6 +33,8 @@ def as_json(odds: Odds) -> dict:
             "currency": odds.case.currency,
         },
     )
+    if odds.best is not None:
+        data["best_policy"] = policy_report.as_json(odds.best)
     if odds.method == "exact":
         data["unresolved"] = odds.unresolved
     else:
@@ -67,6 +70,7 @@ def lines(odds: Odds, max_states: int) -> list[str]:
         f"  Velmora scheme     {_percent(odds.won)}   {_money(odds.expected_loss, c)}",
         f"  bold play          {_percent(odds.bold_play)}   {_money(odds.bold_play_expected_loss, c)}"
         "   (largest stake on red/black toward the goal)",
+        *policy_report.rows(odds.best),
         f"  fair-game ceiling  {_percent(odds.ceiling)}   (no scheme does better on a wheel that favours the house)",
         "",
         "Outcome of a session of the scheme",
@@ -81,7 +85,7 @@ def lines(odds: Odds, max_states: int) -> list[str]:
     ]
     if odds.case.wait:
         table.append(f"Expected rounds with the wait for {odds.case.wait} misses: {odds.expected_rounds:.{digits}f}")
-    return head + table
+    return head + table + policy_report.certificate_lines(odds.best)
 
 
 def sweep_lines(results: list[Odds], varied: list[str]) -> list[str]:
@@ -92,13 +96,14 @@ def sweep_lines(results: list[Odds], varied: list[str]) -> list[str]:
     out = [
         f"{len(results)} settings, best chance of reaching the goal first",
         "",
-        f"{header}   P(goal)     expected loss   bold play   ceiling   states      method",
+        f"{header}   P(goal)     expected loss   bold play   best policy   ceiling   states      method",
     ]
     for odds in ranked:
         cells = "  ".join(f"{getattr(odds.case, name)!s:>8}" for name in varied)
         bold = "n/a" if odds.bold_play is None else f"{100 * odds.bold_play:8.3f}%"
+        best = "n/a" if odds.best is None else f"{100 * odds.best.won:8.3f}%"
         out.append(
-            f"{cells}  {100 * odds.won:8.3f}%  {odds.expected_loss:10.2f} {c}  {bold:>9}  {100 * odds.ceiling:7.2f}%"
-            f"  {odds.states:>10,}  {odds.method}"
+            f"{cells}  {100 * odds.won:8.3f}%  {odds.expected_loss:10.2f} {c}  {bold:>9}  {best:>11}"
+            f"  {100 * odds.ceiling:7.2f}%  {odds.states:>10,}  {odds.method}"
         )
     return out

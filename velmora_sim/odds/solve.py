@@ -10,9 +10,13 @@ from __future__ import annotations
 
 import time
 from dataclasses import dataclass, field
+from typing import TYPE_CHECKING
 
 from ..many import wilson_interval
 from .case import OddsCase
+
+if TYPE_CHECKING:
+    from .best_policy import BestPolicy
 
 SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
 
@@ -55,6 +59,7 @@ class Odds:
     sessions: int = 0  # monte carlo only
     interval: tuple | None = None  # 99.9% interval of P(Won), monte carlo only
     unresolved: float = 0.0
+    best: BestPolicy | None = None  # the best policy at the same table, when it was asked for
 
     @property
     def won(self) -> float:
