@@ -53,11 +53,13 @@ def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None)
     xs = sorted({getattr(odds.case, rows) for odds in results})
     ys = sorted({getattr(odds.case, columns) for odds in results}) if columns else [None]
     grid = [[float("nan")] * len(xs) for _ in ys]
+    best = [[None] * len(xs) for _ in ys]  # the best policy's P(goal) at the same amounts
     for odds in results:
         i = ys.index(getattr(odds.case, columns)) if columns else 0
         j = xs.index(getattr(odds.case, rows))
         if not grid[i][j] >= odds.won:
             grid[i][j] = odds.won
+            best[i][j] = None if odds.best is None else odds.best.won
     figure = _figure(8, 6)
     axes = figure.add_subplot()
     image = axes.imshow([[100 * v for v in row] for row in grid], origin="lower", cmap="viridis", aspect="auto")
@@ -70,8 +72,10 @@ def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None)
         axes.set_yticks([])
     for i, row in enumerate(grid):
         for j, value in enumerate(row):
-            axes.text(j, i, f"{100 * value:.1f}%", ha="center", va="center", color="white", fontsize=8)
+            text = f"{100 * value:.1f}%" + ("" if best[i][j] is None else f"\nbest {100 * best[i][j]:.1f}%")
+            axes.text(j, i, text, ha="center", va="center", color="white", fontsize=8)
     figure.colorbar(image, ax=axes, label="P(goal) %")
     best_of = " (best over the other varied settings)" if len(results) > len(xs) * len(ys) else ""
-    axes.set_title("Velmora: chance of reaching the goal" + best_of)
+    beside = "\n(below: the best policy at the same table)" if any(v is not None for row in best for v in row) else ""
+    axes.set_title("Velmora: chance of reaching the goal" + best_of + beside)
     return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
