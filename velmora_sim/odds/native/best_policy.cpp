@@ -311,6 +311,9 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
     result.sweeps += evaluate(policy, top, spins, [](std::int64_t) { return 1.0; }, 1e-16, poll);
     result.sweeps += evaluate(policy, top, wagered, [&](std::int64_t i) { return double(policy.total[i]); }, 1e-16, poll);
     const double most_spins = *std::max_element(spins.begin(), spins.end());
+    result.bytes = (v.capacity() + spins.capacity() + wagered.capacity() + envelope.capacity()) * sizeof(double) +
+                   policy.covered.capacity() + policy.total.capacity() * sizeof(std::int32_t) +
+                   result.layouts * 2 * sizeof(std::int32_t) + grid.formable.size() / 8;
     result.evaluation_error = evaluation_residual(policy, top, v, no_reward) * most_spins;
 
     // The certificate on the values made non-decreasing.

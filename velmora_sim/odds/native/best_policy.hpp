@@ -73,6 +73,7 @@ struct PolicyResult {
     int iterations = 0;              // policy improvements
     long sweeps = 0;                 // evaluation sweeps
     std::size_t layouts = 0;         // distinct (c, T) of the class within the grid
+    std::size_t bytes = 0;           // memory of the solve's largest arrays
 };
 
 // `poll` is called now and then; it may throw to abandon the solve.

@@ -3,7 +3,7 @@
 //     best_policy(initial, goal, max_loss, chips, maximums, most_regions) -> dict
 //         "solved", "step", "start", "top", "won", "gap", "residual",
 //         "residual_per_cell", "evaluation_error", "expected_spins",
-//         "expected_wagered_cents", "iterations", "sweeps", "layouts",
+//         "expected_wagered_cents", "iterations", "sweeps", "layouts", "bytes",
 //         "value" (per cell 0 .. top), "kind", "regions", "stake_cents" (per cell below top)
 //     plain_value_iteration(initial, goal, max_loss, chips, maximums, most_regions, tolerance) -> (won, sweeps)
 //     best_policy_bytes_per_state() -> int
@@ -62,6 +62,7 @@ py::dict best_policy(std::int64_t initial, std::int64_t goal, std::int64_t max_l
     out["iterations"] = r.iterations;
     out["sweeps"] = r.sweeps;
     out["layouts"] = r.layouts;
+    out["bytes"] = r.bytes;
     out["value"] = r.value;
     out["kind"] = r.kind;
     out["regions"] = r.regions;
