@@ -65,6 +65,32 @@ class PolicySessions:
         return wilson_interval(self.won, len(self.sessions), CONFIDENCE)
 
 
+def report_lines(played: PolicySessions) -> list[str]:
+    """The sessions' share of reaching the goal beside the exact figure."""
+    n = len(played.sessions)
+    policy = played.policy
+    c = policy.case.currency
+    if n == 0:
+        return ["Interrupted before the first session finished: nothing to summarise."]
+    seeds = f"seeds {played.sessions[0].seed} to {played.sessions[-1].seed}"
+    head = f"{n:,} sessions of the best policy on the simulated table ({seeds})"
+    if played.interrupted:
+        head = f"PARTIAL SUMMARY (interrupted): the {n:,} sessions finished before the interrupt ({seeds})"
+    low, high = played.interval
+    inside = "inside" if low <= policy.won <= high else "OUTSIDE"
+    spins = sum(s.spins for s in played.sessions) / n
+    final = sum(s.final_cents for s in played.sessions) / n / 100
+    wagered = sum(s.wagered_cents for s in played.sessions) / n / 100
+    return [
+        head,
+        f"  reached the goal: {played.won:,} ({100 * played.won / n:.3f}%), 99.9% interval "
+        f"{100 * low:.3f}% to {100 * high:.3f}%; the exact figure {100 * policy.won:.4f}% is {inside} it",
+        f"  spins per session {spins:.2f} (exact {policy.expected_spins:.2f}); final balance {final:.2f} {c} "
+        f"(exact {policy.initial_cents / 100 - policy.expected_loss:.2f}); wagered {wagered:.2f} {c} "
+        f"(exact {policy.expected_wagered:.2f})",
+    ]
+
+
 def regions_of(bet: Layout) -> list[tuple]:
     return DISJOINT_REGIONS[bet.kind][: bet.regions]
 
