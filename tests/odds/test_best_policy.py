@@ -4,6 +4,10 @@ trivial answers and memory budget."""
 
 import itertools
 import math
+import signal
+import subprocess
+import sys
+import time
 
 import pytest
 
@@ -152,3 +156,33 @@ def test_a_grid_beyond_the_memory_budget_is_refused_with_its_size():
         best_policy.solve(case)
     assert refused.value.states == 51_000_001
     assert "51,000,001 balance states" in str(refused.value)
+
+
+def test_ctrl_c_stops_a_long_solve_at_once(tmp_path):
+    # 30,001 balances: tens of seconds of policy iteration
+    code = (
+        "import sys\n"
+        "from velmora_sim.odds import best_policy\n"
+        "from velmora_sim.odds.case import OddsCase\n"
+        "print('solving', flush=True)\n"
+        "try:\n"
+        "    best_policy.solve(OddsCase(1, 5000, 500, 2500, 1.0))\n"
+        "except KeyboardInterrupt:\n"
+        "    sys.exit(130)\n"
+    )
+    child = subprocess.Popen(
+        [sys.executable, "-c", code],
+        stdout=subprocess.PIPE,
+        text=True,
+        cwd=tmp_path,
+        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
+    )
+    assert child.stdout.readline() == "solving\n"
+    time.sleep(2)  # well into the solve
+    assert child.poll() is None
+    child.send_signal(signal.SIGINT)
+    asked = time.monotonic()
+    child.communicate(timeout=30)
+    # the solve looks at signals every few hundred balances; the bound leaves room for a loaded machine
+    assert time.monotonic() - asked < 5.0
+    assert child.returncode == 130
