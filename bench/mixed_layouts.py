@@ -89,7 +89,7 @@ def pure_moves(policy) -> list:
     return moves
 
 
-def with_mixes(policy, largest_stake_cents: int, rounds: int = 4):
+def with_mixes(policy, largest_stake_cents: int, rounds: int = 10):
     """Policy improvement that may switch cells to mixes (the class's own
     layouts are kept elsewhere): (the start's chance, switched cells, rounds)."""
     moves = pure_moves(policy)

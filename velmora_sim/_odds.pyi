@@ -1,4 +1,4 @@
-"""Native core of velmora-play --odds: the exact odds, seeded sessions and bold play."""
+"""Native core of velmora-play --odds: the exact odds, seeded sessions, bold play and the best policy."""
 
 from typing import Any
 
@@ -16,3 +16,21 @@ def bold_play(
 ) -> dict[str, Any]: ...
 def wheel(seed: int, count: int) -> list[int]: ...
 def bytes_per_state() -> int: ...
+def best_policy(
+    initial: int,
+    goal: int,
+    max_loss: int,
+    chips: list[int],
+    maximums: list[int],
+    most_regions: list[int],
+) -> dict[str, Any]: ...
+def plain_value_iteration(
+    initial: int,
+    goal: int,
+    max_loss: int,
+    chips: list[int],
+    maximums: list[int],
+    most_regions: list[int],
+    tolerance: float,
+) -> tuple[float, int]: ...
+def best_policy_bytes_per_state() -> int: ...
