@@ -2,7 +2,7 @@
 figures for the default settings."""
 
 import pytest
-from scheme_reference import enumerate_sessions
+from helpers.scheme_reference import enumerate_sessions
 
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import ceiling, exact_or_sampled
