@@ -9,6 +9,7 @@ from .. import chart
 from ..files import UnusableFolder, run_folder
 from ..options import BadInput, ExitCode, base_unit_warnings, check_money, check_progression
 from ..output import say
+from . import best_policy, policy_files
 from .report import as_json, lines, sweep_lines
 from .solve import default_max_states
 from .sweep import case_of, combinations, solve_all, varied
@@ -20,13 +21,14 @@ def run(args: Namespace, prog: str) -> int:
     try:
         for one in settings:
             warnings.update(dict.fromkeys(_check(one)))
+            best_policy.check_budget(case_of(one))
         if args.max_states is not None and args.max_states < 1:
             raise BadInput(f"--max-states must be at least 1 (got {args.max_states})")
         if args.sessions < 1:
             raise BadInput(f"--sessions must be at least 1 (got {args.sessions})")
         # the charts go into a new folder of this run's own, checked before the solve
         args.out = run_folder(args.out, "odds")
-    except (BadInput, UnusableFolder) as problem:
+    except (BadInput, UnusableFolder, best_policy.TooManyStates) as problem:
         say(f"{prog}: error: {problem}", error=True)
         return ExitCode.BAD_INPUT
     for warning in warnings:
@@ -53,15 +55,17 @@ def _one(odds, args: Namespace, max_states: int) -> int:
     png = None
     if odds.method == "exact":
         png = _draw(lambda: _final_balance_png(odds, args))
+    policy_paths = policy_files.write_all(args.out, odds.best, chart.available())
     if args.json:
         data = as_json(odds)
         data["final_balance_png"] = None if png is None else str(png)
+        data["best_policy"]["files"] = [str(path) for path in policy_paths]
         say(json.dumps(data))
         return ExitCode.OK
     for line in lines(odds, max_states):
         say(line)
-    if png is not None:
-        say(f"\nFiles written:\n  {png}")
+    written = ([] if png is None else [png]) + policy_paths
+    say("\nFiles written:\n" + "\n".join(f"  {path}" for path in written))
     return ExitCode.OK
 
 

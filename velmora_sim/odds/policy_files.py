@@ -80,8 +80,9 @@ def write_chart(path: Path, policy: BestPolicy) -> Path:
 
 
 def write_all(folder: Path, policy: BestPolicy, draw: bool) -> list[Path]:
-    """The CSV, and the chart when `draw` (matplotlib is there)."""
+    """The CSV, and the chart when `draw` (matplotlib is there) and there is
+    a policy to draw (some bet is allowed)."""
     written = [write_csv(folder / CSV_NAME, policy)]
-    if draw:
+    if draw and not policy.reason:
         written.append(write_chart(folder / CHART_NAME, policy))
     return written

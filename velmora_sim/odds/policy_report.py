@@ -10,6 +10,21 @@ CLASS_TEXT = (
 )
 
 
+def standalone_lines(best: BestPolicy) -> list[str]:
+    """The best policy on its own: its figures beside the fair-game ceiling."""
+    case, c = best.case, best.case.currency
+    goal, loss = case.cents(case.goal), case.cents(case.loss_limit)
+    ceiling = loss / (goal + loss) if goal + loss else 1.0
+    return [
+        f"The best policy at the table: balance {case.balance} {c}, goal +{case.goal}, loss limit -{case.loss_limit}",
+        "",
+        "                          P(goal)         expected loss per session",
+        *rows(best),
+        f"  fair-game ceiling  {100 * ceiling:12.7f}%   (no policy does better on a wheel that favours the house)",
+        *certificate_lines(best),
+    ]
+
+
 def rows(best: BestPolicy | None) -> list[str]:
     if best is None:
         return []

@@ -77,7 +77,7 @@ def report_lines(played: PolicySessions) -> list[str]:
     if played.interrupted:
         head = f"PARTIAL SUMMARY (interrupted): the {n:,} sessions finished before the interrupt ({seeds})"
     low, high = played.interval
-    inside = "inside" if low <= policy.won <= high else "OUTSIDE"
+    inside = "inside" if low - 1e-12 <= policy.won <= high + 1e-12 else "OUTSIDE"
     spins = sum(s.spins for s in played.sessions) / n
     final = sum(s.final_cents for s in played.sessions) / n / 100
     wagered = sum(s.wagered_cents for s in played.sessions) / n / 100
