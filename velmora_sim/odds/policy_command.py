@@ -8,7 +8,7 @@ from argparse import Namespace
 from .. import chart
 from ..files import UnusableFolder, run_folder
 from ..many import _with_progress
-from ..options import BadInput, ExitCode, check_money, check_single_values
+from ..options import BadInput, ExitCode, check_count, check_money, check_seeds, check_single_values
 from ..output import say
 from . import best_policy, policy_files, policy_report, policy_table
 from .case import OddsCase
@@ -21,8 +21,8 @@ def run(args: Namespace, prog: str) -> int:
         # loss limit of 0 passes, and gets the trivial answer
         check_money(Namespace(**vars(args), base_unit=1), betting=False)
         case = OddsCase(1, args.balance, args.goal, args.loss_limit, 1.0, 0, args.currency)
-        if args.sessions < 0:
-            raise BadInput(f"--sessions cannot be negative (got {args.sessions})")
+        check_count("sessions", args.sessions, lowest=0)
+        check_seeds(args.seed, max(args.sessions, 1))
         best_policy.check_budget(case)
         args.out = run_folder(args.out, f"best-policy-seed{args.seed}")
     except (BadInput, UnusableFolder, best_policy.TooManyStates) as problem:

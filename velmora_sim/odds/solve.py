@@ -8,10 +8,12 @@ computed beside it.
 
 from __future__ import annotations
 
+import math
 import time
 from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
 
+from .. import _odds
 from ..many import wilson_interval
 from .case import OddsCase
 
@@ -25,13 +27,13 @@ BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
 MEMORY_BUDGET = 2 * 1024**3
 FALLBACK_SESSIONS = 200_000
-POCKETS = 37
-SCHEME_NUMBERS = 16  # results that count as hits for the wait
+CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
+POCKETS = _odds.POCKETS
+SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
+HISTORY = _odds.HISTORY_LENGTH  # results the session reads from the table at start-up
 
 
 def native():
-    from .. import _odds
-
     return _odds
 
 
@@ -60,6 +62,7 @@ class Odds:
     interval: tuple | None = None  # 99.9% interval of P(Won), monte carlo only
     unresolved: float = 0.0
     best: BestPolicy | None = None  # the best policy at the same table, when it was asked for
+    final_balance_sd: float | None = None  # monte carlo only
 
     @property
     def won(self) -> float:
@@ -113,10 +116,11 @@ def waiting_rounds(wait: int) -> tuple[list[float], float]:
 
 def _start_misses(wait: int):
     """Distribution of the misses at the end of the start-up history: 13
-    results, then the latest one, left out when it equals the last of them."""
+    results, then the latest one, left out when it equals the last of them
+    (the session's start-up rule; `_odds.trace` plays it)."""
     q = (POCKETS - SCHEME_NUMBERS) / POCKETS
     p = 1 - q
-    history = [(k, q**k * p) for k in range(13)] + [(13, q**13)]
+    history = [(k, q**k * p) for k in range(HISTORY)] + [(HISTORY, q**HISTORY)]
     same = 1 / POCKETS
     out: dict[int, float] = {}
     for k, share in history:
@@ -169,6 +173,7 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
     return Odds(
         case=case,
         method="monte carlo",
+        final_balance_sd=_spread(totals["final_sum"] / n, totals["final_square_sum"] / n, n),
         outcomes=outcomes,
         expected_final_balance=totals["final_sum"] / n,
         expected_wagered=totals["wagered"] / n,
@@ -182,3 +187,18 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
         sessions=n,
         interval=wilson_interval(int(totals["outcomes"]["Won"]), n, SAMPLED_CONFIDENCE),
     )
+
+
+def _spread(mean: float, mean_square: float, n: int) -> float | None:
+    """The sessions' standard deviation of the final balance, or None where the
+    sums of large balances leave too few digits for it."""
+    variance = mean_square - mean * mean
+    if n < 2 or variance <= 1e-9 * mean_square:
+        return None
+    return math.sqrt(variance * n / (n - 1))
+
+
+def sampled_final_balances(case: OddsCase, seed: int, count: int) -> list[float]:
+    """The final balances of the first `count` sampled sessions, replayed one by one."""
+    settings = case.native()
+    return [native().session(settings, seed + k)[1] for k in range(count)]
