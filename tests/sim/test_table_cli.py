@@ -377,8 +377,8 @@ def test_a_command_name_that_is_not_one_is_refused_in_one_line(capsys):
         cli.main(["odd", "--seed", "3"])
     assert refused.value.code == ExitCode.BAD_INPUT
     assert capsys.readouterr().err == (
-        "velmora-play: error: argument COMMAND: invalid choice: 'odd' (choose from 'play', 'odds', 'page') "
-        "(see --help)\n"
+        "velmora-play: error: argument COMMAND: invalid choice: 'odd' "
+        "(choose from 'play', 'odds', 'page', 'best-policy') (see --help)\n"
     )
 
 
