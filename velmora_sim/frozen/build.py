@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -53,15 +54,18 @@ def pyinstaller_arguments(kind: str, dist: Path, work: Path) -> list[str]:
         arguments += ["--hidden-import", module]
     for module in LEFT_OUT:
         arguments += ["--exclude-module", module]
-    return [*arguments, host.__file__]
+    return [*arguments, str(work / "velmora_host.py")]
 
 
 def build(kind: str, dist: Path, work: Path) -> Path:
     """Builds one bundle into `dist` and returns its executable. PyInstaller
-    runs in its work folder, so that a source checkout in the current folder
-    (which has no built modules) is not what it finds to bundle."""
+    runs in its work folder, on a copy of the host program there: it searches
+    the folders of the current directory and of the program first, so a
+    source checkout (which has no built modules) would be bundled instead of
+    the installed package."""
     dist, work = Path(dist).resolve(), Path(work).resolve()
     work.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(host.__file__, work / "velmora_host.py")
     result = subprocess.run(
         [sys.executable, "-m", "PyInstaller", *pyinstaller_arguments(kind, dist, work)],
         cwd=work,
