@@ -8,6 +8,7 @@ computed beside it.
 
 from __future__ import annotations
 
+import math
 import time
 from dataclasses import dataclass, field
 
@@ -22,6 +23,7 @@ BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
 MEMORY_BUDGET = 2 * 1024**3
 FALLBACK_SESSIONS = 200_000
+CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
 POCKETS = _odds.POCKETS
 SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
 HISTORY = _odds.HISTORY_LENGTH  # results the session reads from the table at start-up
@@ -55,6 +57,7 @@ class Odds:
     sessions: int = 0  # monte carlo only
     interval: tuple | None = None  # 99.9% interval of P(Won), monte carlo only
     unresolved: float = 0.0
+    final_balance_sd: float | None = None  # monte carlo only
 
     @property
     def won(self) -> float:
@@ -165,6 +168,7 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
     return Odds(
         case=case,
         method="monte carlo",
+        final_balance_sd=_spread(totals["final_sum"] / n, totals["final_square_sum"] / n, n),
         outcomes=outcomes,
         expected_final_balance=totals["final_sum"] / n,
         expected_wagered=totals["wagered"] / n,
@@ -178,3 +182,18 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
         sessions=n,
         interval=wilson_interval(int(totals["outcomes"]["Won"]), n, SAMPLED_CONFIDENCE),
     )
+
+
+def _spread(mean: float, mean_square: float, n: int) -> float | None:
+    """The sessions' standard deviation of the final balance, or None where the
+    sums of large balances leave too few digits for it."""
+    variance = mean_square - mean * mean
+    if n < 2 or variance <= 1e-9 * mean_square:
+        return None
+    return math.sqrt(variance * n / (n - 1))
+
+
+def sampled_final_balances(case: OddsCase, seed: int, count: int) -> list[float]:
+    """The final balances of the first `count` sampled sessions, replayed one by one."""
+    settings = case.native()
+    return [native().session(settings, seed + k)[1] for k in range(count)]
