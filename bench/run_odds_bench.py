@@ -12,6 +12,7 @@ solve is the peak resident size of a child process that does only that.
 """
 
 import argparse
+import math
 import os
 import resource
 import statistics
@@ -59,10 +60,70 @@ def large_solve_in_child():
     return float(wall), float(cpu), int(states), float(won), int(peak_kb), int(before_kb)
 
 
+# The best policy: three sizes of the balance grid (states = (goal + loss) / 0.10 + 1).
+POLICY_SIZES = [OddsCase(1, 500, 50, 200, 1.0), OddsCase(1, 1000, 100, 500, 1.0), OddsCase(1, 2000, 200, 1000, 1.0)]
+POLICY_GOALS_CPU = {2_501: 1.0, 6_001: 5.0}  # seconds of CPU the solve must stay under
+
+
+def best_policy_in_child(case, single_bets_baseline=False):
+    """Wall and CPU time of one solve in a fresh process, and the bytes of its
+    arrays: the best policy, or the baseline (plain value iteration over every
+    single bet)."""
+    code = (
+        "import time\n"
+        "from velmora_sim import _odds\n"
+        "from velmora_sim.chips import CURRENCIES\n"
+        "eur = CURRENCIES['EUR']\n"
+        f"amounts = ({case.balance * 100}, {case.goal * 100}, {case.loss_limit * 100}, list(eur.chip_cents), "
+        "list(eur.limit_cents))\n"
+        "wall, cpu = time.perf_counter(), time.process_time()\n"
+        + (
+            "won, size = _odds.plain_value_iteration(*amounts, [1] * 7, 1e-13)[0], 0\n"
+            if single_bets_baseline
+            else "r = _odds.best_policy(*amounts, [36, 18, 12, 6, 6, 2, 1]); won, size = r['won'], r['bytes']\n"
+        )
+        + "print(time.perf_counter() - wall, time.process_time() - cpu, won, size)\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
+    wall, cpu, won, solver_bytes = out
+    return float(wall), float(cpu), float(won), int(solver_bytes)
+
+
+def best_policy_section():
+    print("\nbest policy (equal stakes on disjoint regions of one kind), each solve in a fresh process:")
+    base_wall, base_cpu, base_won, _ = best_policy_in_child(POLICY_SIZES[0], single_bets_baseline=True)
+    previous = None
+    for case in POLICY_SIZES:
+        states = round((case.goal + case.loss_limit) * 10) + 1
+        wall, cpu, won, solver_bytes = best_policy_in_child(case)
+        goal = POLICY_GOALS_CPU.get(states)
+        verdict = "" if goal is None else f" ({'under' if cpu < goal else 'OVER'} the {goal:.0f} s goal)"
+        growth = ""
+        if previous is not None:
+            growth = f"; time grows as states^{math.log(cpu / previous[1]) / math.log(states / previous[0]):.2f}"
+        print(
+            f"  balance {case.balance}, goal {case.goal}, loss {case.loss_limit}: {states:,} states, "
+            f"P(goal) {won:.9f}: {wall:.3f} s wall, {cpu:.3f} s CPU{verdict}; "
+            f"arrays {solver_bytes / 1024:.0f} KB ({solver_bytes / states:.0f} bytes a state){growth}"
+        )
+        if previous is None:
+            print(
+                f"  baseline, plain value iteration over every allowed single bet (same case): {base_cpu:.2f} s CPU, "
+                f"P(goal) {base_won:.9f}; the best policy is {base_cpu / cpu:.1f}x faster (CPU), "
+                f"{base_wall / wall:.1f}x (wall)"
+            )
+        previous = (states, cpu)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="fewer repeats and sessions")
-    quick = parser.parse_args().quick
+    parser.add_argument("--best-policy", action="store_true", help="only the best policy's section")
+    options = parser.parse_args()
+    quick = options.quick
+    if options.best_policy:
+        best_policy_section()
+        return
     sampled = 60 if quick else 300
     native_sessions = 50_000 if quick else 200_000
 
@@ -114,6 +175,9 @@ def main():
         f"  {rate_wall * per_session_wall:,.0f}x the end-to-end sessions (wall), "
         f"{rate_cpu * per_session_cpu:,.0f}x (CPU)"
     )
+
+    # 5. The best policy.
+    best_policy_section()
 
 
 if __name__ == "__main__":

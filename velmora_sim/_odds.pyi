@@ -1,4 +1,5 @@
-"""Native core of velmora-play --odds: the exact odds, seeded sessions, bold play and the scheme's tables."""
+"""Native core of velmora-play --odds: the exact odds, seeded sessions, bold play, the scheme's tables and the
+best policy."""
 
 from typing import Any
 
@@ -16,6 +17,24 @@ def bold_play(
 ) -> dict[str, Any]: ...
 def wheel(seed: int, count: int) -> list[int]: ...
 def bytes_per_state() -> int: ...
+def best_policy(
+    initial: int,
+    goal: int,
+    max_loss: int,
+    chips: list[int],
+    maximums: list[int],
+    most_regions: list[int],
+) -> dict[str, Any]: ...
+def plain_value_iteration(
+    initial: int,
+    goal: int,
+    max_loss: int,
+    chips: list[int],
+    maximums: list[int],
+    most_regions: list[int],
+    tolerance: float,
+) -> tuple[float, int]: ...
+def best_policy_bytes_per_state() -> int: ...
 
 # The scheme's tables and labels, as the live session and the odds core hold them.
 OUTCOMES: tuple[str, ...]

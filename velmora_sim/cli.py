@@ -1,8 +1,9 @@
 """velmora-play: play the Velmora strategy on the simulated table.
 
 This module parses the command line and hands it to the command it names:
-`play` (velmora_sim.play_command), `odds` (velmora_sim.odds.command) or
-`page` (velmora_sim.page.command). With no command name, `play` is meant:
+`play` (velmora_sim.play_command), `odds` (velmora_sim.odds.command),
+`best-policy` (velmora_sim.odds.policy_command) or `page`
+(velmora_sim.page.command). With no command name, `play` is meant:
 `velmora-play [OPTIONS]` is `velmora-play play [OPTIONS]`. Each command takes
 exactly the options it uses; they come from parent parsers shared by the
 commands that use them, so argparse refuses any other in one line.
@@ -48,6 +49,14 @@ _EXIT_MEANINGS = {
         ExitCode.BAD_INPUT: _BAD_INPUT,
         ExitCode.WRITE_FAILED: "a chart could not be written (the line names it; no half-written file is left)",
         ExitCode.INTERRUPTED: "interrupted by Ctrl-C: no odds were computed",
+        ExitCode.READER_GONE: _READER_GONE,
+    },
+    "best-policy": {
+        ExitCode.OK: "the best policy is printed and written (and its sessions played)",
+        ExitCode.BAD_INPUT: _BAD_INPUT + ", or more balances than the memory budget holds",
+        ExitCode.WRITE_FAILED: "a file could not be written (the line names it; no half-written file is left)",
+        ExitCode.INTERRUPTED: "interrupted by Ctrl-C: during the solve nothing is printed; during the sessions "
+        "the summary of those finished so far (marked partial)",
         ExitCode.READER_GONE: _READER_GONE,
     },
     "page": {
@@ -118,24 +127,26 @@ def _parent() -> argparse.ArgumentParser:
     return argparse.ArgumentParser(add_help=False)
 
 
-def _amount_options() -> argparse.ArgumentParser:
-    """The session's money and currency: every command."""
+def _amount_options(base_unit: bool = True) -> argparse.ArgumentParser:
+    """The session's money and currency: every command; the base unit: every
+    command that plays or solves the scheme."""
     parent = _parent()
     money = parent.add_argument_group(
         "the session",
         f"Amounts are whole cents from 0.01 to {MAX_AMOUNT:,}: beyond that a double, which the strategy keeps its "
         "balance in, cannot hold the cents exactly.",
     )
-    money.add_argument(
-        "--base-unit",
-        type=_amounts,
-        default=1,
-        metavar="AMOUNT",
-        help=(
-            "your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 corners at "
-            "base unit x ladder (default: %(default)s)"
-        ),
-    )
+    if base_unit:
+        money.add_argument(
+            "--base-unit",
+            type=_amounts,
+            default=1,
+            metavar="AMOUNT",
+            help=(
+                "your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 "
+                "corners at base unit x ladder (default: %(default)s)"
+            ),
+        )
     money.add_argument(
         "--balance",
         type=_amounts,
@@ -253,8 +264,8 @@ def build_parser() -> tuple[argparse.ArgumentParser, dict[str, argparse.Argument
         prog=PROG,
         description=(
             "Play the Velmora roulette strategy on a simulated casino table (play, the command with no name), "
-            "compute the exact odds of its settings (odds), or serve the host's settings page with the strategy "
-            "installed (page)."
+            "compute the exact odds of its settings (odds), solve and play the best betting policy at the table "
+            "(best-policy), or serve the host's settings page with the strategy installed (page)."
         ),
         epilog=(
             f"With no command, {PROG} plays: '{PROG} [OPTIONS]' is '{PROG} play [OPTIONS]'. "
@@ -268,6 +279,7 @@ def build_parser() -> tuple[argparse.ArgumentParser, dict[str, argparse.Argument
         "play": _play_parser(commands, [amounts, progression, table, out]),
         "odds": _odds_parser(commands, [amounts, progression, out]),
         "page": _page_parser(commands, [amounts, table, out]),
+        "best-policy": _best_policy_parser(commands, [_amount_options(base_unit=False), out]),
     }
 
 
@@ -328,7 +340,8 @@ def _odds_parser(commands, parents) -> argparse.ArgumentParser:
         description=(
             "Compute the exact odds of the session settings instead of playing: P(Won), P(Table Limit), P(Lost), "
             "P(Tied), the expected final balance and loss, the money wagered and the spins, beside the fair-game "
-            "ceiling and bold play. --base-unit, --balance, --goal, --loss-limit and --ladder-step take "
+            "ceiling, bold play and the best policy at the table (optimal_policy.csv and its chart are written). "
+            "--base-unit, --balance, --goal, --loss-limit and --ladder-step take "
             "comma-separated lists, and every combination is compared."
         ),
         epilog=exit_status_text("odds"),
@@ -356,6 +369,37 @@ def _odds_parser(commands, parents) -> argparse.ArgumentParser:
         help="seed of the sampled sessions (default: %(default)s)",
     )
     return odds
+
+
+def _best_policy_parser(commands, parents) -> argparse.ArgumentParser:
+    best = commands.add_parser(
+        "best-policy",
+        parents=parents,
+        help="the best betting policy at the table: solved exactly, written, and played on the simulated table",
+        description=(
+            "Solve the best betting policy for the balance, goal, loss limit and currency: the largest chance of "
+            "reaching the goal with equal stakes on disjoint "
+            "regions of one kind, exact, with its certificate. Writes optimal_policy.csv and its chart; with "
+            "--sessions N plays N sessions with it on the simulated table (the table's chips, maximums and "
+            "account; seeds SEED, SEED+1, ...) and sets their share of reaching the goal beside the exact figure."
+        ),
+        epilog=exit_status_text("best-policy"),
+    )
+    playing = best.add_argument_group("playing")
+    playing.add_argument(
+        "--sessions",
+        type=_whole,
+        default=0,
+        metavar="N",
+        help="play N sessions with the best policy on the simulated table (default: %(default)s, none)",
+    )
+    playing.add_argument(
+        "--seed",
+        type=_whole,
+        default=1,
+        help="seed of the first session's wheel (default: %(default)s)",
+    )
+    return best
 
 
 def _page_parser(commands, parents) -> argparse.ArgumentParser:
@@ -391,6 +435,8 @@ def _runner(command: str):
     """The command's `run(args, prog)`, imported only when it runs."""
     if command == "odds":
         from .odds.command import run
+    elif command == "best-policy":
+        from .odds.policy_command import run
     elif command == "page":
         from .page.command import run
     else:

@@ -5,10 +5,15 @@ A bet region is a tuple whose first item names its kind:
     ("straight", n)      one number, 0 to 36
     ("split", a, b)      two neighbours, a < b (b = a + 3, or b = a + 1 in one row)
     ("corner", tl)       tl, tl + 1, tl + 3, tl + 4
+    ("street", first)    a row: first, first + 1, first + 2 (first = 1, 4, ..., 34)
+    ("six_line", first)  two rows: first .. first + 5 (first = 1, 4, ..., 31)
+    ("dozen", k)         12k - 11 .. 12k (k = 1, 2, 3)
+    ("column", k)        the numbers n with n % 3 == k % 3 (k = 1, 2, 3)
     ("black",)           the eighteen black numbers
 
 Gross returns (winnings plus the returned stake) follow the usual rules:
-straight 36, split 18, corner 9, even chance 2.
+36 divided by the numbers the region covers: straight 36, split 18, street
+12, corner 9, six line 6, dozen and column 3, even chance 2.
 """
 
 from __future__ import annotations
@@ -17,10 +22,28 @@ from .chips import LIMIT_KINDS
 
 BLACK = frozenset({2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35})
 
-GROSS_RETURN = {"straight": 36, "split": 18, "corner": 9, "black": 2}
+GROSS_RETURN = {
+    "straight": 36,
+    "split": 18,
+    "street": 12,
+    "corner": 9,
+    "six_line": 6,
+    "dozen": 3,
+    "column": 3,
+    "black": 2,
+}
 
 # Which entry of the table's maximums bounds each kind of region.
-_LIMIT_KIND = {"straight": "straight_up", "split": "split", "corner": "corner", "black": "even_chance"}
+_LIMIT_KIND = {
+    "straight": "straight_up",
+    "split": "split",
+    "street": "street",
+    "corner": "corner",
+    "six_line": "double_street",
+    "dozen": "dozen_or_column",
+    "column": "dozen_or_column",
+    "black": "even_chance",
+}
 LIMIT_INDEX = {region: LIMIT_KINDS.index(kind) for region, kind in _LIMIT_KIND.items()}
 
 
@@ -58,6 +81,30 @@ def corner(tl) -> tuple:
     return ("corner", tl)
 
 
+def street(first) -> tuple:
+    if not (_is_number(first) and 1 <= first <= 34 and first % 3 == 1):
+        raise ValueError(f"there is no street starting at {first!r} on the table")
+    return ("street", first)
+
+
+def six_line(first) -> tuple:
+    if not (_is_number(first) and 1 <= first <= 31 and first % 3 == 1):
+        raise ValueError(f"there is no six line starting at {first!r} on the table")
+    return ("six_line", first)
+
+
+def dozen(k) -> tuple:
+    if k not in (1, 2, 3) or isinstance(k, bool):
+        raise ValueError(f"there is no dozen {k!r} on the table")
+    return ("dozen", k)
+
+
+def column(k) -> tuple:
+    if k not in (1, 2, 3) or isinstance(k, bool):
+        raise ValueError(f"there is no column {k!r} on the table")
+    return ("column", k)
+
+
 BLACK_REGION = ("black",)
 
 
@@ -70,6 +117,12 @@ def covers(region: tuple) -> frozenset:
     if kind == "corner":
         tl = region[1]
         return frozenset({tl, tl + 1, tl + 3, tl + 4})
+    if kind in ("street", "six_line"):
+        return frozenset(range(region[1], region[1] + (3 if kind == "street" else 6)))
+    if kind == "dozen":
+        return frozenset(range(12 * region[1] - 11, 12 * region[1] + 1))
+    if kind == "column":
+        return frozenset(n for n in range(1, 37) if n % 3 == region[1] % 3)
     return BLACK
 
 
@@ -86,4 +139,9 @@ def describe(region: tuple) -> str:
         return f"split {region[1]}-{region[2]}"
     if kind == "corner":
         return f"corner {region[1]}"
+    if kind in ("street", "six_line"):
+        last = region[1] + (2 if kind == "street" else 5)
+        return f"{kind.replace('_', ' ')} {region[1]}-{last}"
+    if kind in ("dozen", "column"):
+        return f"{kind} {region[1]}"
     return "black"

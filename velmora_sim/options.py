@@ -71,8 +71,9 @@ def check_single_values(args: Namespace) -> None:
             raise BadInput(f"{option(name)} takes a list only with the odds command")
 
 
-def check_money(args: Namespace) -> None:
-    """--base-unit, --balance, --goal and --loss-limit."""
+def check_money(args: Namespace, *, betting: bool = True) -> None:
+    """--base-unit, --balance, --goal and --loss-limit. With `betting` off, a
+    goal or a loss limit of 0 passes: the caller answers that no bet is allowed."""
     for name in ("base_unit", "balance", "goal", "loss_limit"):
         value = getattr(args, name)
         if value < 0:
@@ -88,9 +89,9 @@ def check_money(args: Namespace) -> None:
         raise BadInput("--balance must be above 0")
     if args.base_unit == 0:
         raise BadInput("--base-unit must be above 0")
-    if args.goal == 0:
+    if betting and args.goal == 0:
         raise BadInput("--goal must be above 0: a session with no goal ends before its first bet")
-    if args.loss_limit == 0:
+    if betting and args.loss_limit == 0:
         raise BadInput("--loss-limit must be above 0: a session that may lose nothing never bets")
     if args.loss_limit > args.balance:
         raise BadInput(

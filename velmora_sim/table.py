@@ -198,7 +198,8 @@ class Table:
         self._push()
         stake = self.bets.setdefault(region, Stake())
         stake.held += chip
-        stake.unformed += chip * (self.scale - 1)
+        if self.scale != 1:
+            stake.unformed += chip * (self.scale - 1)
         self.account -= chip
         self._actions.append("chip")
         return True
@@ -286,7 +287,8 @@ class Table:
         self.rounds.append(record)
         self._actions = []
         self._repeated = False
-        self._event(self._round_line(result, record.stakes, staked, paid, actions))
+        if self.events is not silent:  # the line costs more than the round itself
+            self._event(self._round_line(result, record.stakes, staked, paid, actions))
         if self.bets:
             self.previous = self.bets
         self.bets = {}

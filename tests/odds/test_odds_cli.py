@@ -12,7 +12,7 @@ import pytest
 
 from velmora_sim import chart, cli
 from velmora_sim.files import WriteFailed
-from velmora_sim.odds import charts
+from velmora_sim.odds import charts, policy_files
 
 EXACT_DEFAULTS = 0.6902017018843397
 
@@ -99,7 +99,8 @@ def test_a_chart_that_cannot_be_written_loses_no_figure(capsys, tmp_path, monkey
         raise WriteFailed(path, "No space left on device")
 
     monkeypatch.setattr(charts, "write_atomically", disk_full)
-    assert cli.main(["odds", "--out", str(tmp_path)]) == (5 if chart.available() else 0)
+    monkeypatch.setattr(policy_files, "write_atomically", disk_full)  # the best policy's files: the same disk
+    assert cli.main(["odds", "--out", str(tmp_path)]) == 5
     out, err = capsys.readouterr()
     assert "Velmora scheme" in out and "Expected final balance" in out
     if chart.available():

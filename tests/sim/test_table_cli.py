@@ -377,8 +377,8 @@ def test_a_command_name_that_is_not_one_is_refused_in_one_line(capsys):
         cli.main(["odd", "--seed", "3"])
     assert refused.value.code == ExitCode.BAD_INPUT
     assert capsys.readouterr().err == (
-        "velmora-play: error: argument COMMAND: invalid choice: 'odd' (choose from 'play', 'odds', 'page') "
-        "(see --help)\n"
+        "velmora-play: error: argument COMMAND: invalid choice: 'odd' "
+        "(choose from 'play', 'odds', 'page', 'best-policy') (see --help)\n"
     )
 
 
@@ -558,9 +558,8 @@ def test_many_sessions_print_outcome_shares_and_write_their_settings(velmora, tm
 
 
 def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora, tmp_path):
-    env = dict(os.environ, PYTHONPATH=str(ROOT))
     command = [sys.executable, "-m", "velmora_sim", "--sessions", "100000", "--seed", "1", "--out", str(tmp_path)]
-    process = subprocess.Popen(command, cwd=ROOT, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    process = subprocess.Popen(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     progress = []  # the progress bar on stderr, read as it comes
     reader = threading.Thread(target=lambda: progress.extend(iter(lambda: process.stderr.read(1), "")), daemon=True)
     reader.start()

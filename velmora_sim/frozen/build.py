@@ -7,8 +7,7 @@ The bundle holds the stand-in page (index.html, scripts.js, style.css) as
 data at its root, the folder the program finds in `sys._MEIPASS`; the
 simulated host; and `Velmora`, `Plinthor` and `velmora_sim._odds` as
 binaries. The strategy imports the standard modules it binds (tkinter and
-its dialog among them) from compiled code, and the package finds its own
-native part through `pkgutil` by a call, where PyInstaller's analysis
+its dialog among them) from compiled code, where PyInstaller's analysis
 cannot see them, so they are named here. The simulator's charts are left
 out: the stand-in host plays without drawing them. PyInstaller's wheel
 carries its bootloader, so nothing is fetched while building.
@@ -22,6 +21,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -34,7 +34,6 @@ NAME = "velmora-host"
 KINDS = ("onefile", "onedir")
 STRATEGY_IMPORTS = ("time", "random", "os", "tkinter", "json", "datetime", "tkinter.simpledialog")
 NATIVE_MODULES = ("Velmora", "Plinthor", "velmora_sim._odds")
-PACKAGE_IMPORTS = ("pkgutil",)  # velmora_sim/__init__.py extends its path with it
 LEFT_OUT = ("matplotlib", "numpy", "PIL", "tqdm")
 
 
@@ -49,19 +48,22 @@ def pyinstaller_arguments(kind: str, dist: Path, work: Path) -> list[str]:
     arguments += ["--distpath", str(dist), "--workpath", str(work), "--specpath", str(work)]
     for name in HOST_FILES:
         arguments += ["--add-data", f"{HOST_PAGE / name}{os.pathsep}."]
-    for module in STRATEGY_IMPORTS + PACKAGE_IMPORTS + NATIVE_MODULES:
+    for module in STRATEGY_IMPORTS + NATIVE_MODULES:
         arguments += ["--hidden-import", module]
     for module in LEFT_OUT:
         arguments += ["--exclude-module", module]
-    return [*arguments, host.__file__]
+    return [*arguments, str(work / "velmora_host.py")]
 
 
 def build(kind: str, dist: Path, work: Path) -> Path:
     """Builds one bundle into `dist` and returns its executable. PyInstaller
-    runs in its work folder, so that a source checkout in the current folder
-    (which has no built modules) is not what it finds to bundle."""
+    runs in its work folder, on a copy of the host program there: it searches
+    the folders of the current directory and of the program first, so a
+    source checkout (which has no built modules) would be bundled instead of
+    the installed package."""
     dist, work = Path(dist).resolve(), Path(work).resolve()
     work.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(host.__file__, work / "velmora_host.py")
     result = subprocess.run(
         [sys.executable, "-m", "PyInstaller", *pyinstaller_arguments(kind, dist, work)],
         cwd=work,

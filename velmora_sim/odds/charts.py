@@ -79,11 +79,13 @@ def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None)
     xs = sorted({getattr(odds.case, rows) for odds in results})
     ys = sorted({getattr(odds.case, columns) for odds in results}) if columns else [None]
     grid = [[float("nan")] * len(xs) for _ in ys]
+    best = [[None] * len(xs) for _ in ys]  # the best policy's P(goal) at the same amounts
     for odds in results:
         i = ys.index(getattr(odds.case, columns)) if columns else 0
         j = xs.index(getattr(odds.case, rows))
         if not grid[i][j] >= odds.won:
             grid[i][j] = odds.won
+            best[i][j] = None if odds.best is None else odds.best.won
     figure = _figure(8, 6)
     axes = figure.add_subplot()
     image = axes.imshow([[100 * v for v in row] for row in grid], origin="lower", cmap="viridis", aspect="auto")
@@ -101,11 +103,13 @@ def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None)
         for j, value in enumerate(row):
             # dark text on the light end of the colour map, light text on the dark end
             colour = "black" if image.norm(100 * value) > 0.6 else "white"
-            axes.text(j, i, f"{mark}{100 * value:.1f}%", ha="center", va="center", color=colour, fontsize=8)
+            text = f"{mark}{100 * value:.1f}%" + ("" if best[i][j] is None else f"\nbest {100 * best[i][j]:.1f}%")
+            axes.text(j, i, text, ha="center", va="center", color=colour, fontsize=8)
     figure.colorbar(image, ax=axes, label="P(goal) %")
     best_of = " (best over the other varied settings)" if len(results) > len(xs) * len(ys) else ""
     estimate = "\n~ ESTIMATE from seeded sessions for some cells" if estimated else ""
-    axes.set_title(f"Velmora: chance of reaching the goal{best_of}\n{_fixed_settings(results)}{estimate}")
+    beside = "\n(below: the best policy at the same table)" if any(v is not None for row in best for v in row) else ""
+    axes.set_title(f"Velmora: chance of reaching the goal{best_of}\n{_fixed_settings(results)}{estimate}{beside}")
     return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 

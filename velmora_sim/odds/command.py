@@ -17,6 +17,7 @@ from ..options import (
     check_seeds,
 )
 from ..output import say
+from . import best_policy, policy_files
 from .report import as_json, lines, sweep_lines
 from .solve import CHART_SESSIONS, default_max_states, sampled_final_balances
 from .sweep import case_of, combinations, solve_all, varied
@@ -28,13 +29,14 @@ def run(args: Namespace, prog: str) -> int:
     try:
         for one in settings:
             warnings.update(dict.fromkeys(_check(one)))
+            best_policy.check_budget(case_of(one))
         if args.max_states is not None:
             check_count("max_states", args.max_states)
         check_count("sessions", args.sessions)
         check_seeds(args.seed, args.sessions)
         # the charts go into a new folder of this run's own, checked before the solve
         args.out = run_folder(args.out, "odds")
-    except (BadInput, UnusableFolder) as problem:
+    except (BadInput, UnusableFolder, best_policy.TooManyStates) as problem:
         say(f"{prog}: error: {problem}", error=True)
         return ExitCode.BAD_INPUT
     for warning in warnings:
@@ -61,18 +63,30 @@ def _check(one: Namespace) -> list[str]:
 
 
 def _one(odds, args: Namespace, max_states: int, prog: str) -> int:
-    if args.json:  # one object: the chart's name goes into it, so it is drawn first
+    if args.json:  # one object: the files' names go into it, so they are written first
         png, failed = _draw(lambda: _final_balance_png(odds, args))
+        policy_paths, policy_failed = _policy_files(odds, args)
         data = as_json(odds)
         data["final_balance_png"] = None if png is None else str(png)
+        data["best_policy"]["files"] = [str(path) for path in policy_paths]
         say(json.dumps(data))
-        return _ended(failed, prog)
+        return _ended(failed or policy_failed, prog)
     for line in lines(odds, max_states):  # the figures first: a chart that fails loses none of them
         say(line)
     png, failed = _draw(lambda: _final_balance_png(odds, args))
-    if png is not None:
-        say(f"\nFiles written:\n  {png}")
-    return _ended(failed, prog)
+    policy_paths, policy_failed = _policy_files(odds, args)
+    written = ([] if png is None else [png]) + policy_paths
+    if written:
+        say("\nFiles written:\n" + "\n".join(f"  {path}" for path in written))
+    return _ended(failed or policy_failed, prog)
+
+
+def _policy_files(odds, args: Namespace):
+    """optimal_policy.csv and its chart, and the failure that kept them from being written."""
+    try:
+        return policy_files.write_all(args.out, odds.best, chart.available()), None
+    except WriteFailed as failed:
+        return [], failed
 
 
 def _many(results, changing: list[str], args: Namespace, prog: str) -> int:

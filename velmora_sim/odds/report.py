@@ -6,6 +6,7 @@ import math
 
 from .._odds import OUTCOMES as LABELS  # the strategy's outcome labels
 from ..many import wilson_interval
+from . import policy_report
 from .solve import SAMPLED_CONFIDENCE, Odds
 
 JSON_KEYS = {label: label.lower().replace(" ", "_") for label in LABELS}
@@ -35,6 +36,8 @@ def as_json(odds: Odds) -> dict:
             "currency": odds.case.currency,
         },
     )
+    if odds.best is not None:
+        data["best_policy"] = policy_report.as_json(odds.best)
     if odds.method == "exact":
         data["unresolved"] = odds.unresolved
     else:
@@ -91,13 +94,14 @@ def lines(odds: Odds, max_states: int) -> list[str]:
             f"  ESTIMATE: {beyond}, so the scheme's figures are estimated from {odds.sessions:,} seeded sessions "
             f"of the native Monte Carlo, in {odds.seconds:.2f} s, with 99.9% intervals"
         )
-        return head + _estimate_lines(odds)
+        return head + _estimate_lines(odds) + policy_report.certificate_lines(odds.best)
     table = [
         "",
         "                          P(goal)         expected loss per session",
         f"  Velmora scheme     {_percent(odds.won)}   {_money(odds.expected_loss, c)}",
         f"  bold play          {_percent(odds.bold_play)}   {_money(odds.bold_play_expected_loss, c)}"
         "   (largest stake on red/black toward the goal)",
+        *policy_report.rows(odds.best),
         f"  fair-game ceiling  {_percent(odds.ceiling)}   (no scheme does better on a wheel that favours the house)",
         "",
         "Outcome of a session of the scheme",
@@ -111,7 +115,7 @@ def lines(odds: Odds, max_states: int) -> list[str]:
     ]
     if odds.case.wait:
         table.append(f"Expected rounds with the wait for {odds.case.wait} misses: {odds.expected_rounds:.9f}")
-    return head + table
+    return head + table + policy_report.certificate_lines(odds.best)
 
 
 def _estimate_lines(odds: Odds) -> list[str]:
@@ -123,6 +127,7 @@ def _estimate_lines(odds: Odds) -> list[str]:
         f"  Velmora scheme     P(goal) {estimated_percent(odds, odds.won, odds.interval)}, {n}",
         f"  bold play          P(goal) {_percent(odds.bold_play).strip()}, expected loss "
         f"{_money(odds.bold_play_expected_loss, c)} (exact; largest stake on red/black toward the goal)",
+        *policy_report.rows(odds.best),
         f"  fair-game ceiling  {_percent(odds.ceiling).strip()} (no scheme does better on a wheel that favours the "
         f"house)",
         "",
@@ -160,14 +165,15 @@ def sweep_lines(results: list[Odds], varied: list[str]) -> list[str]:
     out = [
         f"{len(results)} settings, best chance of reaching the goal first",
         "",
-        f"{header}   P(goal)     expected loss   bold play   ceiling   states      method",
+        f"{header}   P(goal)     expected loss   bold play   best policy   ceiling   states      method",
     ]
     for odds in ranked:
         cells = "  ".join(f"{getattr(odds.case, name)!s:>8}" for name in varied)
         bold = "n/a" if odds.bold_play is None else f"{100 * odds.bold_play:8.3f}%"
+        best = "n/a" if odds.best is None else f"{100 * odds.best.won:8.3f}%"
         out.append(
-            f"{cells}  {won_cell(odds):>9}  {loss_cell(odds):>10} {c}  {bold:>9}  {100 * odds.ceiling:7.2f}%"
-            f"  {odds.states:>10,}  {_method(odds)}"
+            f"{cells}  {won_cell(odds):>9}  {loss_cell(odds):>10} {c}  {bold:>9}  {best:>11}"
+            f"  {100 * odds.ceiling:7.2f}%  {odds.states:>10,}  {_method(odds)}"
         )
     if any(odds.method != "exact" for odds in results):
         out.append("~ marks an estimate from seeded sessions, in the digits its 99.9% interval supports")

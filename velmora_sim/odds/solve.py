@@ -11,10 +11,14 @@ from __future__ import annotations
 import math
 import time
 from dataclasses import dataclass, field
+from typing import TYPE_CHECKING
 
 from .. import _odds
 from ..many import wilson_interval
 from .case import OddsCase
+
+if TYPE_CHECKING:
+    from .best_policy import BestPolicy
 
 SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
 
@@ -57,6 +61,7 @@ class Odds:
     sessions: int = 0  # monte carlo only
     interval: tuple | None = None  # 99.9% interval of P(Won), monte carlo only
     unresolved: float = 0.0
+    best: BestPolicy | None = None  # the best policy at the same table, when it was asked for
     final_balance_sd: float | None = None  # monte carlo only
 
     @property

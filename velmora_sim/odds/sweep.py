@@ -9,6 +9,7 @@ import signal
 from argparse import Namespace
 
 from ..options import LISTABLE
+from . import best_policy
 from .case import OddsCase
 from .solve import Odds, exact_or_sampled
 
@@ -39,7 +40,9 @@ def _quiet_worker():
 
 
 def _solve(job) -> Odds:
-    return exact_or_sampled(*job)
+    odds = exact_or_sampled(*job)
+    odds.best = best_policy.for_case(odds.case)  # the budget was checked with the settings
+    return odds
 
 
 def solve_all(cases: list[OddsCase], max_states: int, sessions: int, seed: int) -> list[Odds]:

@@ -7,6 +7,7 @@
 //     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance) -> dict  # cents
 //     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
 //     bytes_per_state() -> int
+//     best_policy(...), plain_value_iteration(...), best_policy_bytes_per_state(): best_policy_binding.cpp
 //     the scheme's tables and labels, and trace(...)   (scheme_binding.cpp)
 //
 // `settings` is a dict with base_unit, initial_balance, goal, max_loss,
@@ -95,6 +96,8 @@ py::dict bold_play(std::int64_t initial, std::int64_t goal, std::int64_t max_los
 
 }  // namespace
 
+void bind_best_policy(py::module_& m);  // best_policy_binding.cpp
+
 PYBIND11_MODULE(_odds, m) {
     m.doc() = "Native core of velmora-play --odds: the exact odds, seeded sessions and bold play.";
     m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
@@ -104,5 +107,6 @@ PYBIND11_MODULE(_odds, m) {
           py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
     m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
     m.def("bytes_per_state", &odds::exact_bytes_per_state);
+    bind_best_policy(m);
     odds::bind_scheme(m);
 }

@@ -1,0 +1,188 @@
+"""The best policy against a brute-force solver of small cases, against bold
+play where bold play is optimal, against the fair-game ceiling, and its
+trivial answers and memory budget."""
+
+import itertools
+import math
+import signal
+import subprocess
+import sys
+import time
+
+import pytest
+
+from velmora_sim.chips import CURRENCIES, Currency
+from velmora_sim.odds import best_policy
+from velmora_sim.odds.best_policy import EVEN_CHANCE_ONLY, MOST_REGIONS, SINGLE_BETS, TooManyStates
+from velmora_sim.odds.case import OddsCase
+from velmora_sim.odds.solve import bold_play, ceiling
+
+NUMBERS_PER_REGION = (1, 2, 3, 4, 6, 12, 18)
+
+# Chips of 0.10 and 0.50 with low maximums, so that they bind in small cases.
+LOW_LIMITS = Currency("XLO", (0.1, 0.5), (0.2, 0.3, 0.4, 0.5, 0.6, 1, 1.5))
+
+
+@pytest.fixture
+def low_limits(monkeypatch):
+    monkeypatch.setitem(CURRENCIES, "XLO", LOW_LIMITS)
+
+
+def brute_force(case: OddsCase, most_regions) -> list[float]:
+    """P(goal) from every balance, floor to goal, by value iteration over every
+    layout of the class: n regions of a kind at a stake a per region."""
+    currency = CURRENCIES[case.currency]
+    step = math.gcd(*currency.chip_cents)
+    start = int(round(case.loss_limit * 100)) // step
+    top = start + math.ceil(round(case.goal * 100) / step)
+    units = [chip // step for chip in currency.chip_cents]
+    formable = {0}
+    for amount in range(1, top + 1):
+        if any(amount - unit in formable for unit in units):
+            formable.add(amount)
+    moves = []  # per cell: the distinct (P(win), cells won, cells staked) of every allowed layout
+    for cell in range(top):
+        outcomes = set()
+        for kind, m in enumerate(NUMBERS_PER_REGION):
+            cap = currency.limit_cents[kind] // step
+            for n in range(1, most_regions[kind] + 1):
+                for a in range(1, cap + 1):
+                    if a in formable and n * a <= cell:
+                        outcomes.add((n * m, a * 36 // m - n * a, n * a))
+        moves.append(sorted(outcomes))
+    value = [0.0] * top + [1.0]
+    while True:
+        change = 0.0
+        for cell in range(top):
+            best = 0.0
+            for covered, won, staked in moves[cell]:
+                q = covered / 37 * value[min(top, cell + won)] + (37 - covered) / 37 * value[cell - staked]
+                best = max(best, q)
+            change = max(change, best - value[cell])
+            value[cell] = best
+        if change < 1e-15:
+            return value
+
+
+SMALL = [
+    pytest.param(OddsCase(1, 3, 1, 2, 1.0), MOST_REGIONS, id="class"),
+    pytest.param(OddsCase(1, 3, 1, 2, 1.0), SINGLE_BETS, id="single-bets"),
+    pytest.param(OddsCase(1, 10, 4, 4, 1.0, currency="XLO"), MOST_REGIONS, id="maximums-bind"),
+    pytest.param(OddsCase(1, 5, 2, 0.7, 1.0, currency="XLO"), MOST_REGIONS, id="near-floor"),
+]
+
+
+@pytest.mark.parametrize(("case", "most_regions"), SMALL)
+@pytest.mark.usefixtures("low_limits")
+def test_matches_brute_force_at_every_balance(case, most_regions):
+    policy = best_policy.solve(case, most_regions)
+    expected = brute_force(case, most_regions)
+    assert len(policy.values) == len(expected)
+    assert policy.values == pytest.approx(expected, abs=1e-12)
+    assert policy.gap < 1e-12 and policy.residual < 1e-12
+    # the policy places only what the table takes: within the floor, the chips and the maximums
+    floor = policy.initial_cents - round(case.loss_limit * 100)
+    for balance, layout, _ in policy.rows():
+        if layout.kind is not None:
+            assert balance - layout.total_cents >= floor
+            assert (
+                layout.stake_cents <= CURRENCIES[case.currency].limit_cents[best_policy.LIMIT_KINDS.index(layout.kind)]
+            )
+            assert layout.regions <= most_regions[best_policy.LIMIT_KINDS.index(layout.kind)]
+
+
+def test_maximums_bind_in_the_small_case(low_limits, monkeypatch):
+    bound = best_policy.solve(OddsCase(1, 10, 4, 4, 1.0, currency="XLO"))
+    monkeypatch.setitem(CURRENCIES, "XLO", Currency("XLO", LOW_LIMITS.chips, (100,) * 7))
+    free = best_policy.solve(OddsCase(1, 10, 4, 4, 1.0, currency="XLO"))
+    assert bound.won < free.won - 1e-6
+
+
+@pytest.mark.parametrize(
+    "case",
+    [OddsCase(1, 500, 50, 200, 1.0), OddsCase(1, 500, 100, 100, 1.0), OddsCase(10, 300, 70, 45, 1.0, currency="SEK")],
+    ids=["defaults", "goal-as-loss", "SEK"],
+)
+def test_one_even_chance_bet_gives_bold_play(case):
+    # Dubins and Savage: with one even-money bet on a wheel that favours the
+    # house, staking boldly is optimal; no maximum binds at these amounts
+    policy = best_policy.solve(case, EVEN_CHANCE_ONLY)
+    won, _ = bold_play(case)
+    assert policy.won == pytest.approx(won, abs=1e-12)
+
+
+def test_defaults_against_the_independent_figure():
+    # an independent value iteration over single bets of the seven kinds gave 79.0660%
+    single = best_policy.solve(OddsCase(1, 500, 50, 200, 1.0), SINGLE_BETS)
+    whole = best_policy.solve(OddsCase(1, 500, 50, 200, 1.0))
+    assert round(100 * single.won, 4) == 79.0660
+    assert whole.won >= single.won
+    assert len(whole.values) == 2501
+    # each spin loses 1/37 of its stake: the expected loss follows from what is wagered
+    assert whole.expected_loss == pytest.approx(whole.expected_wagered / 37)
+    assert 0 < whole.expected_loss < 500 - 0.785 * 550 - 0.215 * 300  # less than bold play's loss
+
+
+GRID = [
+    OddsCase(1, 100, goal, loss, 1.0, currency=currency)
+    for goal, loss, currency in itertools.product((5, 10, 20, 40, 60), (5, 10, 25, 50, 100), ("EUR", "SEK"))
+]
+
+
+@pytest.mark.parametrize("case", GRID, ids=lambda c: f"{c.goal}-{c.loss_limit}-{c.currency}")
+def test_between_bold_play_and_the_ceiling(case):
+    policy = best_policy.solve(case)
+    bold, _ = bold_play(case)
+    assert bold - 1e-12 <= policy.won <= ceiling(case) + 1e-12
+    assert policy.residual < 1e-12 and policy.gap < 1e-9
+
+
+@pytest.mark.parametrize(
+    ("case", "won", "reason"),
+    [
+        (OddsCase(1, 500, 0, 200, 1.0), 1.0, "a goal of 0 is reached before the first bet"),
+        (OddsCase(1, 500, 50, 0.05, 1.0), 0.0, "below the smallest chip (0.10 EUR): no bet is allowed"),
+    ],
+)
+def test_no_bet_at_the_start_is_the_trivial_answer(case, won, reason):
+    policy = best_policy.solve(case)
+    assert policy.won == won and reason in policy.reason
+    assert policy.layout_at(policy.initial_cents).kind is None
+
+
+def test_a_grid_beyond_the_memory_budget_is_refused_with_its_size():
+    case = OddsCase(1, 10_000_000, 100_000, 5_000_000, 1.0)
+    with pytest.raises(TooManyStates) as refused:
+        best_policy.solve(case)
+    assert refused.value.states == 51_000_001
+    assert "51,000,001 balance states" in str(refused.value)
+
+
+def test_ctrl_c_stops_a_long_solve_at_once(tmp_path):
+    # 30,001 balances: tens of seconds of policy iteration
+    code = (
+        "import sys\n"
+        "from velmora_sim.odds import best_policy\n"
+        "from velmora_sim.odds.case import OddsCase\n"
+        "print('solving', flush=True)\n"
+        "try:\n"
+        "    best_policy.solve(OddsCase(1, 5000, 500, 2500, 1.0))\n"
+        "except KeyboardInterrupt:\n"
+        "    sys.exit(130)\n"
+    )
+    child = subprocess.Popen(
+        [sys.executable, "-c", code],
+        stdout=subprocess.PIPE,
+        text=True,
+        cwd=tmp_path,
+        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
+    )
+    assert child.stdout.readline() == "solving\n"
+    time.sleep(2)  # well into the solve
+    assert child.poll() is None
+    child.send_signal(signal.SIGINT)
+    asked = time.monotonic()
+    child.communicate(timeout=30)
+    # the solve looks at signals every few hundred balances; the bound leaves room for a loaded machine
+    assert time.monotonic() - asked < 5.0
+    assert child.returncode == 130

@@ -1,0 +1,73 @@
+"""The best policy in the odds report: its row, its certificate, its JSON."""
+
+from __future__ import annotations
+
+from .best_policy import MOST_REGIONS, BestPolicy
+
+CLASS_TEXT = (
+    "equal stakes on 1 to 36 disjoint regions of one kind (up to 36 straight-ups, 18 splits, 12 streets, "
+    "6 corners, 6 six lines, 2 dozens or columns, or 1 even chance)"
+)
+
+
+def standalone_lines(best: BestPolicy) -> list[str]:
+    """The best policy on its own: its figures beside the fair-game ceiling."""
+    case, c = best.case, best.case.currency
+    goal, loss = case.cents(case.goal), case.cents(case.loss_limit)
+    ceiling = loss / (goal + loss) if goal + loss else 1.0
+    return [
+        f"The best policy at the table: balance {case.balance} {c}, goal +{case.goal}, loss limit -{case.loss_limit}",
+        "",
+        "                          P(goal)         expected loss per session",
+        *rows(best),
+        f"  fair-game ceiling  {100 * ceiling:12.7f}%   (no policy does better on a wheel that favours the house)",
+        *certificate_lines(best),
+    ]
+
+
+def rows(best: BestPolicy | None) -> list[str]:
+    if best is None:
+        return []
+    c = best.case.currency
+    return [
+        f"  best policy        {100 * best.won:12.7f}%   {best.expected_loss:.2f} {c}"
+        f"   ({best.expected_spins:.2f} spins expected; the most a policy of the class below reaches)"
+    ]
+
+
+def certificate_lines(best: BestPolicy | None) -> list[str]:
+    if best is None:
+        return []
+    if best.reason:
+        return ["", f"Best policy: {best.reason}"]
+    return [
+        "",
+        f"Best policy: {_class_name(best)}, on {len(best.values):,} balances "
+        f"(the grid of {best.step_cents / 100:.2f} {best.case.currency}), {best.iterations} policy improvements "
+        f"in {1000 * best.seconds:.0f} ms",
+        f"  its P(goal) is exact; the best of the class lies at most {best.gap:.1e} above it "
+        f"(Bellman residual {best.residual:.1e})",
+        f"  expected money wagered {best.expected_wagered:.2f} {best.case.currency}, "
+        f"expected spins {best.expected_spins:.4f}",
+    ]
+
+
+def _class_name(best: BestPolicy) -> str:
+    return CLASS_TEXT if best.most_regions == MOST_REGIONS else f"regions per kind at most {best.most_regions}"
+
+
+def as_json(best: BestPolicy) -> dict:
+    return {
+        "won": best.won,
+        "gap": best.gap,
+        "bellman_residual": best.residual,
+        "expected_loss": best.expected_loss,
+        "expected_spins": best.expected_spins,
+        "expected_wagered": best.expected_wagered,
+        "states": len(best.values),
+        "grid": best.step_cents / 100,
+        "most_regions": list(best.most_regions),
+        "iterations": best.iterations,
+        "seconds": best.seconds,
+        "trivial_reason": best.reason or None,
+    }
