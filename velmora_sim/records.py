@@ -75,6 +75,11 @@ def _amount(value) -> str:
     return f"{value:.2f}" if _is_number(value) else str(value)
 
 
+def money(value, currency: str) -> str:
+    """An amount as the report shows it: two decimals and the currency."""
+    return f"{_amount(value)} {currency}"
+
+
 def report_text(
     casino, table, outcome, currency, base_unit, initial_balance, balance, goal, total_time, strategy, run_fields=None
 ) -> str:

@@ -28,19 +28,25 @@ def choose(browser, strategy):
 
 
 def check_strategy_choice(browser, url, screenshots):
-    """One Velmora option after Morvessa; its field shown only while Velmora
-    is chosen; the host's own listeners unchanged; no script errors."""
+    """One Velmora option after Morvessa; its field, with a visible label,
+    shown only while Velmora is chosen; the host's own listeners unchanged;
+    no script errors."""
     open_page(browser, url)
     assert script_errors(browser) == []
 
     options = [option.get_attribute("value") for option in Select(element(browser, "option_menu_strategy")).options]
     assert options == STRATEGIES_WITH_VELMORA
     container, field = element(browser, "velmora_inc_container"), element(browser, "velmora_inc")
-    assert not container.is_displayed()
+    label = container.find_element(By.CSS_SELECTOR, "label[for='velmora_inc']")
+    assert not container.is_displayed() and not label.is_displayed()
     browser.save_screenshot(screenshots / "before-choosing-velmora.png")
 
     choose(browser, "Velmora")
-    assert container.is_displayed() and field.get_attribute("placeholder") == "Unit increase after Step 3 (e.g. 2)"
+    placeholder = "Unit increase after Step 3 (e.g. 2)"
+    assert container.is_displayed() and field.get_attribute("placeholder") == placeholder
+    # the field is named by a visible label, not only by its placeholder, which typing hides
+    assert label.is_displayed() and label.text == placeholder
+    assert browser.execute_script("return arguments[0].labels[0] === arguments[1]", field, label)
     browser.save_screenshot(screenshots / "after-choosing-velmora.png")
     field.send_keys("2.5")
 

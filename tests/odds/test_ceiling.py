@@ -4,6 +4,7 @@ chances stay below max_loss / (goal + max_loss) on a grid of settings."""
 import itertools
 
 import pytest
+from helpers.bold_play_reference import bold_play_won
 
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import bold_play, ceiling, exact_or_sampled
@@ -43,3 +44,27 @@ def test_bold_play_respects_the_even_chance_maximum():
     # 5000 EUR is the most one even-chance bet may carry: reaching +20000 takes several wins
     capped, _ = bold_play(OddsCase(1, 40000, 20000, 20000, 1.0))
     assert capped < 18 / 37
+
+
+@pytest.mark.parametrize(
+    ("case", "expected"),
+    [
+        # more than one even-chance bet plus the largest chip short of the goal: the stake is the most allowed
+        (OddsCase(1, 20000, 5600, 10000, 1.0), 0.6197314894198043),
+        (OddsCase(1, 20000, 15000, 12000, 1.0), 0.4074803921846731),
+        # the first bet reaches the goal; after its loss the goal is that far
+        (OddsCase(1, 10000, 4000, 6000, 1.0), 0.5819279227087231),
+        # many bets from the goal and from the loss limit
+        (OddsCase(1, 100000, 100000, 90000, 1.0), 0.24200186741380075),
+        # the first case with tenfold and hundredfold chips and maximums
+        (OddsCase(1, 200000, 56000, 100000, 1.0, currency="SEK"), 0.6197314894198043),
+        (OddsCase(1, 2000000, 560000, 1000000, 1.0, currency="JPY"), 0.6197314894198043),
+    ],
+    ids=["20000+5600-10000", "20000+15000-12000", "10000+4000-6000", "100000+100000-90000", "SEK", "JPY"],
+)
+def test_bold_play_far_from_the_goal_stakes_the_most_allowed(case, expected):
+    won, _ = bold_play(case)
+    amounts = (case.cents(case.balance), case.cents(case.goal), case.cents(case.loss_limit))
+    independent = bold_play_won(*amounts, case.currency)
+    assert independent == pytest.approx(expected, abs=1e-15)
+    assert won == pytest.approx(expected, abs=1e-12)

@@ -7,8 +7,9 @@ import subprocess
 import sys
 import threading
 import time
-import urllib.parse
 import urllib.request
+
+from helpers.page_client import submit
 
 from velmora_sim import cli
 from velmora_sim.options import ExitCode
@@ -27,9 +28,8 @@ def test_the_command_serves_the_installed_copy_until_ctrl_c(velmora, tmp_path):
         url = ADDRESS.search(first_line).group(0)
         with urllib.request.urlopen(url, timeout=60) as page:
             assert '<option value="Velmora">Velmora</option>' in page.read().decode()
-        form = urllib.parse.urlencode({"strategy": "Velmora", "velmora_inc": "0.5", "wait": "0"}).encode()
-        with urllib.request.urlopen(url + "play", data=form, timeout=60) as played:
-            assert '<td id="used_ladder_step">0.5</td>' in played.read().decode()
+        played = submit(url, {"strategy": "Velmora", "velmora_inc": "0.5", "wait": "0"}).decode()
+        assert '<td id="used_ladder_step">0.5</td>' in played
         assert server.stdout.readline().startswith("session 1 (seed 1, wait 0, ladder step 0.5): Table Limit")
     finally:
         server.send_signal(signal.SIGINT)
@@ -53,9 +53,9 @@ def test_ctrl_c_during_a_session_ends_it_first_and_exits_130(velmora, tmp_path):
     answers = []
     try:
         url = ADDRESS.search(server.stdout.readline()).group(0)
-        form = urllib.parse.urlencode({"strategy": "Velmora", "velmora_inc": "0.01"}).encode()
-        submit = threading.Thread(target=lambda: answers.append(urllib.request.urlopen(url + "play", form).read()))
-        submit.start()
+        form = {"strategy": "Velmora", "velmora_inc": "0.01"}
+        submitting = threading.Thread(target=lambda: answers.append(submit(url, form, timeout=None)))
+        submitting.start()
         (run,) = out.iterdir()
         settings_file = run / "appdata" / "Ambrisel" / "form_data.txt"
         while not (settings_file.exists() and settings_file.stat().st_size == 0):  # read: the session plays
@@ -63,10 +63,11 @@ def test_ctrl_c_during_a_session_ends_it_first_and_exits_130(velmora, tmp_path):
     finally:
         server.send_signal(signal.SIGINT)
         stdout, stderr = server.communicate(timeout=60)
-    submit.join(60)
+    submitting.join(60)
     assert server.returncode == ExitCode.INTERRUPTED, stderr
     assert "session 1 (seed 3, wait 0, ladder step 0.01): stopped before it ended (the server was stopped)" in stdout
     assert b"The session was stopped before it ended: the server was stopped" in answers[0]
+    assert b'<span id="outcome">stopped</span>' in answers[0] and b">None<" not in answers[0]
     assert not [path for path in out.rglob("*") if path.is_dir() and not any(path.iterdir())]  # no empty folder
 
 

@@ -1,36 +1,45 @@
-"""What the page's server refuses: paths outside the page's folder, other
-methods, forms that make no playable session, and a second session while
-one plays. No refusal writes the settings file or plays anything."""
+"""What the page's server refuses: requests that are not for its own address
+or not from its own page, paths outside the page's and the sessions' folders,
+other methods, forms that make no playable session, and a second session
+while one plays. No refusal writes the settings file or plays anything."""
 
+import html
 import http.client
 import json
+import re
 import socket
 import threading
 import urllib.parse
 
 import pytest
+from helpers.page_client import TOKEN_FIELD, own_headers, page_token
 
-from velmora_sim.page import form_session
+from velmora_sim.page import form_session, result_page
 
 SECRET = "a file beside the page, never served"
 PAGE_FILE = "/index.html"
 VELMORA_FORM = {"strategy": "Velmora", "velmora_inc": "0.5", "wait": "0"}
 
 
-def request(served, method, path, body=None, headers=None):
+def request(served, method, path, body=None, headers=None, with_reason=False):
     address = urllib.parse.urlsplit(served.url)
     connection = http.client.HTTPConnection(address.hostname, address.port, timeout=60)
     try:
         connection.request(method, path, body=body, headers=headers or {})
         response = connection.getresponse()
-        return response.status, dict(response.getheaders()), response.read().decode("utf-8")
+        answer = response.status, dict(response.getheaders()), response.read().decode("utf-8")
+        return (*answer, response.reason) if with_reason else answer
     finally:
         connection.close()
 
 
+def own_form(served, form):
+    """The form's text with the page's token, as the page sends it."""
+    return urllib.parse.urlencode({**form, "page_token": page_token(served.url)})
+
+
 def post_form(served, form, path="/play"):
-    body = urllib.parse.urlencode(form)
-    return request(served, "POST", path, body, {"Content-Type": "application/x-www-form-urlencoded"})
+    return request(served, "POST", path, own_form(served, form), own_headers(served.url))
 
 
 def nothing_played(served):
@@ -63,11 +72,16 @@ def guarded(served):
         "/%00index.html",
         "/%ff",
         "index.html",
+        "/sessions/../secret.txt",
+        "/sessions/%2e%2e/secret.txt",
+        "/sessions/..%2fappdata/Ambrisel/form_data.txt",
+        "/sessions/",
     ],
 )
 @pytest.mark.parametrize("method", ["GET", "HEAD"])
 def test_paths_outside_the_page_are_not_found(guarded, method, path):
-    status, _, body = request(guarded, method, path)
+    own_host = urllib.parse.urlsplit(guarded.url).netloc  # an absolute path would name another
+    status, _, body = request(guarded, method, path, headers={"Host": own_host})
     assert status == 404 and SECRET not in body
 
 
@@ -119,8 +133,9 @@ def test_other_methods_are_refused(served, method):
     ],
 )
 def test_forms_that_make_no_playable_session_are_refused(served, form, headers, status, says):
-    body = form if isinstance(form, str) else urllib.parse.urlencode(form)
-    answer = request(served, "POST", "/play", body, headers)
+    token = "page_token=" + page_token(served.url)
+    body = f"{form}&{token}" if isinstance(form, str) else own_form(served, form)
+    answer = request(served, "POST", "/play", body, {**own_headers(served.url), **(headers or {})})
     assert answer[0] == status and says in answer[2]
     assert nothing_played(served)
 
@@ -129,6 +144,8 @@ def test_a_form_without_its_length_or_posted_elsewhere_is_refused(served):
     address = urllib.parse.urlsplit(served.url)
     connection = http.client.HTTPConnection(address.hostname, address.port, timeout=60)
     connection.putrequest("POST", "/play")
+    for name, value in own_headers(served.url).items():
+        connection.putheader(name, value)
     connection.endheaders()
     assert connection.getresponse().status == 400
     connection.close()
@@ -188,3 +205,85 @@ def test_a_settings_file_that_cannot_be_written_is_named_and_nothing_plays(serve
     assert not list((served.folder / "sessions").rglob("*.csv"))
     (served.folder / "appdata").unlink()
     assert post_form(served, VELMORA_FORM)[0] == 200  # once the folder can be made, the session plays
+
+
+FOREIGN_ORIGIN = "refused: a session starts only from this server's own page (the request comes from another origin)"
+NO_ORIGIN = "refused: a session starts only from this server's own page (the request names no origin)"
+NOT_THE_FORM = "refused: the form must come as application/x-www-form-urlencoded"
+NO_TOKEN = "refused: the form does not carry this page's token (reload the page, then submit again)"
+
+
+def foreign_host(port):
+    return f"refused: this server answers only at 127.0.0.1:{port} or localhost:{port}"
+
+
+@pytest.mark.parametrize(
+    "method, path, change, reason",
+    [
+        pytest.param("POST", "/play", {"Origin": "https://evil.example"}, FOREIGN_ORIGIN, id="foreign-origin"),
+        pytest.param("POST", "/play", {"Origin": "null"}, FOREIGN_ORIGIN, id="origin-null"),
+        pytest.param("POST", "/play", {"Origin": "http://127.0.0.1:1"}, FOREIGN_ORIGIN, id="other-local-port"),
+        pytest.param("POST", "/play", {"Origin": None}, NO_ORIGIN, id="no-origin"),
+        pytest.param("POST", "/play", {"Host": "attacker.example"}, foreign_host, id="foreign-host"),
+        pytest.param("POST", "/play", {"Host": "attacker.example:{port}"}, foreign_host, id="rebound-name"),
+        pytest.param("POST", "/play", {"Content-Type": "text/plain"}, NOT_THE_FORM, id="text-plain"),
+        pytest.param("POST", "/play", {"Content-Type": "multipart/form-data"}, NOT_THE_FORM, id="multipart"),
+        pytest.param("POST", "/play", {"page_token": None}, NO_TOKEN, id="no-token"),
+        pytest.param("POST", "/play", {"page_token": "guessed"}, NO_TOKEN, id="wrong-token"),
+        pytest.param("POST", "/play", {"page_token": "é"}, NO_TOKEN, id="non-ascii-token"),
+        pytest.param("GET", "/", {"Host": "attacker.example:{port}"}, foreign_host, id="get-rebound-name"),
+        pytest.param("GET", "/", {"Host": "127.0.0.1"}, foreign_host, id="get-without-port"),
+        pytest.param("HEAD", "/", {"Host": "localhost:1"}, foreign_host, id="head-other-port"),
+        pytest.param("PUT", "/", {"Host": "attacker.example"}, foreign_host, id="put-foreign-host"),
+    ],
+)
+def test_requests_not_from_the_page_itself_are_refused(served, method, path, change, reason):
+    """Each case differs from the page's own request by one header or field."""
+    port = urllib.parse.urlsplit(served.url).port
+    token = page_token(served.url)
+    headers = {**own_headers(served.url), "Host": f"127.0.0.1:{port}"}
+    form = {**VELMORA_FORM, "page_token": token}
+    for name, value in change.items():
+        place = form if name == "page_token" else headers
+        place.pop(name)
+        if value is not None:
+            place[name] = value.format(port=port)
+    body = urllib.parse.urlencode(form) if method == "POST" else None
+    status, _, text, status_reason = request(served, method, path, body, headers, with_reason=True)
+    said = reason(port) if callable(reason) else reason
+    assert (status, status_reason) == (403, said)
+    assert method == "HEAD" or f'<p class="refused">{html.escape(said)}</p>' in text
+    assert token not in text and "strategy_form" not in text
+    assert nothing_played(served)
+
+
+@pytest.mark.parametrize("host", ["127.0.0.1", "localhost", "LOCALHOST"])
+def test_the_page_itself_is_served_and_plays_by_either_name(served, serve, host):
+    port = urllib.parse.urlsplit(served.url).port
+    url = f"http://{host}:{port}/"
+    status, _, page = request(served, "GET", "/", headers={"Host": f"{host}:{port}"})
+    (token,) = TOKEN_FIELD.findall(page)
+    assert status == 200 and token != page_token(serve().url)  # a token of its own for every server
+    headers = {**own_headers(url), "Host": f"{host}:{port}"}
+    body = urllib.parse.urlencode({**VELMORA_FORM, "page_token": token})
+    status, _, answer = request(served, "POST", "/play", body, headers)
+    assert status == 200 and '<span id="outcome">Table Limit</span>' in answer
+    assert served.settings_file.stat().st_size == 0  # the session read it
+    assert served.sessions.played == 1
+
+
+def test_a_long_log_shows_its_ends_and_links_the_whole_log(served, monkeypatch):
+    monkeypatch.setattr(result_page, "LOG_HEAD", 3)
+    monkeypatch.setattr(result_page, "LOG_TAIL", 2)
+    status, _, answer = post_form(served, VELMORA_FORM)
+    assert status == 200
+    (link,) = re.findall(r'<a id="log_file" href="([^"]+)">session_log.txt</a>', answer)
+    assert link == "/sessions/001-seed1/session_log.txt"
+    status, headers, whole = request(served, "GET", link)
+    assert (status, headers["Content-Type"]) == (200, "text/plain; charset=utf-8")
+    lines = whole.splitlines()
+    assert lines == served.sessions.folder.joinpath("sessions", "001-seed1", "session_log.txt").read_text().splitlines()
+    (shown,) = re.findall(r'<pre id="session_log">(.*?)</pre>', answer, re.DOTALL)
+    left_out = len(lines) - 5
+    assert html.unescape(shown).splitlines() == [*lines[:3], f"… {left_out:,} lines left out …", *lines[-2:]]
+    assert f"{len(lines):,} lines: the first 3 and the last 2; the whole log is in" in answer

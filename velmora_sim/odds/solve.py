@@ -24,7 +24,7 @@ SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
 
 TOLERANCE = 1e-13  # probability left unaccounted for; reported figures are good to 1e-9
 BOLD_PLAY_TOLERANCE = 1e-15
-BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
+BOLD_PLAY_MAX_GRID = 200_000  # balances bold play reaches from the start: a few dozen for round amounts
 MEMORY_BUDGET = 2 * 1024**3
 FALLBACK_SESSIONS = 200_000
 CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart

@@ -25,8 +25,10 @@ from ..files import WriteFailed, failure_reason, remove_if_empty, write_atomical
 from ..options import BadInput, check_session, play_settings
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
+from .form_reading import Reading, ladder_step_reading, wait_reading
 
 PLAYED_STRATEGY = "Velmora"
+LOG_FILE = "session_log.txt"  # in the session's folder: every line of the session
 
 
 class SessionRunning(Exception):
@@ -41,11 +43,13 @@ class Refused(Exception):
 class FormSession:
     number: int
     form: dict[str, str]
-    wait: int  # what the strategy's parser makes of the form
-    ladder_step: float
+    wait: Reading  # what the strategy's parser makes of the form
+    ladder_step: Reading
     warnings: list[str]
     run: SessionRun
+    folder: Path
     log: list[str] = field(default_factory=list)  # the strategy's lines and the table's, in order
+    log_file: Path | None = None  # None: it could not be written
 
 
 class _SessionLog:
@@ -156,6 +160,7 @@ class FormSessions:
         with _environment("APPDATA", str(self.appdata)), contextlib.redirect_stdout(log):
             run = play(settings, session_folder, say=log.say)
         log.close()
+        log_file = self._write_log(session_folder / LOG_FILE, log.lines)
         if run.interrupted:
             remove_if_empty(session_folder)
             remove_if_empty(session_folder.parent)
@@ -168,7 +173,25 @@ class FormSessions:
         self.announce(
             f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; {where}"
         )
-        return FormSession(number, form, wait, ladder_step, warnings, run, log.lines)
+        return FormSession(
+            number,
+            form,
+            wait_reading(form, wait),
+            ladder_step_reading(form, ladder_step),
+            warnings,
+            run,
+            session_folder,
+            log.lines,
+            log_file,
+        )
+
+    def _write_log(self, path: Path, lines: list[str]) -> Path | None:
+        """The session's log as a file; a failure is said, the session's answer still goes out."""
+        try:
+            return write_atomically(path, lambda handle: handle.writelines(line + "\n" for line in lines))
+        except WriteFailed as failed:
+            self.announce(str(failed))
+            return None
 
     def _form_options(self, wait: int, ladder_step: float) -> argparse.Namespace:
         """The command's options with the form's settings, checked as the command checks its own."""

@@ -1,17 +1,25 @@
 """The pages the server answers a submitted form with: a session's outcome, or why none was played.
 
 Every text that comes from the form or from the session is escaped; the
-balance chart is embedded in the page, so that nothing outside the page's
-own folder is ever served.
+balance chart is embedded in the page. A long log is shown by its first and
+last lines, with a link to the whole log file, which the server serves from
+the sessions' folder under SESSIONS_PATH.
 """
 
 from __future__ import annotations
 
 import base64
 import html
+import urllib.parse
 from pathlib import Path
 
-from .form_session import FormSession
+from ..records import money
+from .form_reading import Reading
+from .form_session import LOG_FILE, FormSession
+
+SESSIONS_PATH = "/sessions/"
+LOG_HEAD = LOG_TAIL = 100  # lines of a long log shown on the page
+STOPPED = "stopped"  # a session ended early has no outcome of its own
 
 _PAGE = """<!DOCTYPE html>
 <html lang="en">
@@ -44,6 +52,43 @@ def _row(label: str, element_id: str, value) -> str:
     return f'<tr><th scope="row">{html.escape(label)}</th><td id="{element_id}">{html.escape(str(value))}</td></tr>'
 
 
+def _amount(value, currency: str) -> str:
+    """Two decimals and the currency, as the report shows amounts; an amount
+    with finer digits (a base unit of 0.125) keeps them."""
+    if isinstance(value, float) and round(value, 2) != value:
+        return f"{value!r} {currency}"
+    return money(value, currency)
+
+
+def _reading_row(label: str, name: str, reading: Reading) -> str:
+    cells = [
+        f'<th scope="row">{html.escape(label)}</th>',
+        f'<td id="typed_{name}">{html.escape(reading.typed_text)}</td>',
+        f'<td id="used_{name}">{html.escape(str(reading.read))}</td>',
+        f'<td id="{name}_reason" class="{"refused" if reading.reason else ""}">{html.escape(reading.reason)}</td>',
+    ]
+    return "<tr>" + "".join(cells) + "</tr>"
+
+
+def _log(session: FormSession) -> list[str]:
+    lines = session.log
+    out = ["<h2>Session log</h2>"]
+    link = ""
+    if session.log_file is not None:
+        href = SESSIONS_PATH + urllib.parse.quote(session.folder.name) + "/" + LOG_FILE
+        link = f'<a id="log_file" href="{html.escape(href)}">{html.escape(LOG_FILE)}</a>'
+    if len(lines) <= LOG_HEAD + LOG_TAIL:
+        if link:
+            out.append(f"<p>{len(lines):,} lines, also in {link}.</p>")
+        return [*out, _pre("session_log", lines)]
+    left_out = len(lines) - LOG_HEAD - LOG_TAIL
+    where = f"the whole log is in {link}" if link else "the log file could not be written"
+    shown = f"the first {LOG_HEAD} and the last {LOG_TAIL}"
+    out.append(f'<p id="log_shortened">{len(lines):,} lines: {shown}; {where}.</p>')
+    marker = f"… {left_out:,} lines left out …"
+    return [*out, _pre("session_log", [*lines[:LOG_HEAD], marker, *lines[-LOG_TAIL:]])]
+
+
 def refusal_page(message: str) -> str:
     return _page("No session played", ["<h1>No session played</h1>", f'<p class="refused">{html.escape(message)}</p>'])
 
@@ -51,8 +96,9 @@ def refusal_page(message: str) -> str:
 def session_page(session: FormSession) -> str:
     run = session.run
     s = run.settings
-    title = f"Session {session.number}: {run.outcome or 'no outcome'}"
-    body = [f'<h1>Session {session.number}: <span id="outcome">{html.escape(str(run.outcome))}</span></h1>']
+    outcome = STOPPED if run.interrupted else run.outcome or "no outcome"
+    title = f"Session {session.number}: {outcome}"
+    body = [f'<h1>Session {session.number}: <span id="outcome">{html.escape(outcome)}</span></h1>']
     body += [f'<p class="refused">{html.escape(warning)}</p>' for warning in session.warnings]
     if run.interrupted:
         stopped = html.escape(run.interrupted)
@@ -62,14 +108,22 @@ def session_page(session: FormSession) -> str:
             f'<p class="refused" id="error">The strategy stopped with an error: '
             f"{html.escape(type(run.error).__name__)}: {html.escape(str(run.error))}</p>"
         )
+    c = s.currency
+    final = "none: no report" if run.final_balance is None else _amount(run.final_balance, c)
     body += [
+        '<table id="form_settings">',
+        '<tr><th scope="col">Setting</th><th scope="col">Typed</th><th scope="col">The strategy read</th>'
+        '<th scope="col">Why it differs</th></tr>',
+        _reading_row("Wait for misses", "wait", session.wait),
+        _reading_row("Ladder step", "ladder_step", session.ladder_step),
+        "</table>",
         "<table>",
-        _row("Wait for misses (as the strategy read it)", "used_wait", session.wait),
-        _row("Ladder increment (as the strategy read it)", "used_ladder_step", session.ladder_step),
         _row("Seed", "seed", s.seed),
-        _row("Base unit", "base_unit", f"{s.base_unit} {s.currency}"),
-        _row("Balance at the start", "initial_balance", s.balance),
-        _row("Final balance", "final_balance", run.final_balance),
+        _row("Base unit", "base_unit", _amount(s.base_unit, c)),
+        _row("Balance at the start", "initial_balance", _amount(s.balance, c)),
+        _row("Goal", "goal", "+" + _amount(s.goal, c)),
+        _row("Loss limit", "loss_limit", "-" + _amount(s.loss_limit, c)),
+        _row("Final balance", "final_balance", final),
         _row("Stopped because", "stop_reason", run.stop_reason),
         "</table>",
     ]
@@ -79,7 +133,7 @@ def session_page(session: FormSession) -> str:
         body += ["<h2>Session report</h2>", _pre("report", run.records.mails[-1].get_content().rstrip().splitlines())]
     if run.ledger is not None:
         body += ["<h2>Ledger check</h2>", _pre("ledger", run.ledger.lines())]
-    body += ["<h2>Session log</h2>", _pre("session_log", session.log)]
+    body += _log(session)
     return _page(title, body)
 
 

@@ -1,10 +1,12 @@
 """A local server for the host page: its files, and the form's sessions.
 
-It listens on the loopback address only, on a port the system picks. GET and
-HEAD serve the files of the page's folder and nothing else: a path that
-names anything outside it (`..`, in any spelling the decoding turns into
-one) is not found. POST /play hands the form to the sessions; every other
-method is refused.
+It listens on the loopback address only, on a port the system picks, and
+answers only requests addressed to that address (`guard`). GET and HEAD
+serve the files of the page's folder and, under /sessions/, the files the
+sessions wrote, and nothing else: a path that names anything outside them
+(`..`, in any spelling the decoding turns into one) is not found. The page
+is served with the server's token in its form. POST /play hands a form from
+that page to the sessions; every other method is refused.
 """
 
 from __future__ import annotations
@@ -16,8 +18,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 from ..files import WriteFailed
+from . import guard
 from .form_session import FormSessions, Refused, SessionRunning
-from .result_page import refusal_page, session_page
+from .result_page import SESSIONS_PATH, refusal_page, session_page
 
 LOOPBACK = "127.0.0.1"
 PLAY_PATH = "/play"
@@ -33,12 +36,24 @@ class PageServer(ThreadingHTTPServer):
     def __init__(self, page_folder: Path, sessions: FormSessions):
         self.page_folder = Path(page_folder).resolve()
         self.sessions = sessions
+        self.sessions_folder = (sessions.folder / "sessions").resolve()
+        self.token = guard.new_token()
         super().__init__((LOOPBACK, 0), PageHandler)
 
     @property
+    def port(self) -> int:
+        return self.server_address[1]
+
+    @property
     def url(self) -> str:
-        host, port = self.server_address[:2]
-        return f"http://{host}:{port}/"
+        return f"http://{LOOPBACK}:{self.port}/"
+
+    def file_for(self, request_path: str) -> Path | None:
+        """The served file a GET names: a file of the sessions under
+        /sessions/, else a file of the page."""
+        if request_path.startswith(SESSIONS_PATH):
+            return file_in(self.sessions_folder, request_path[len(SESSIONS_PATH) - 1 :])
+        return file_in(self.page_folder, request_path)
 
 
 def file_in(folder: Path, request_path: str) -> Path | None:
@@ -66,6 +81,17 @@ class PageHandler(BaseHTTPRequestHandler):
     server_version = "velmora-page"
     timeout = 2  # seconds a client on this machine may take to send its request: closing waits no longer
 
+    def parse_request(self) -> bool:
+        # Every method passes here first: a request for another name is
+        # answered with a refusal and nothing else.
+        if not super().parse_request():
+            return False
+        refused = guard.host_refusal(self.headers, self.server.port)
+        if refused is not None:
+            self._refuse(refused, with_body=self.command != "HEAD")
+            return False
+        return True
+
     def do_GET(self) -> None:
         self._send_file(with_body=True)
 
@@ -76,9 +102,18 @@ class PageHandler(BaseHTTPRequestHandler):
         if urllib.parse.urlsplit(self.path).path != PLAY_PATH:
             self._answer(HTTPStatus.NOT_FOUND, refusal_page(f"nothing takes a form at {self.path}"))
             return
+        refusal = guard.post_refusal(self.headers, self.server.port)
+        if refusal is not None:
+            self._refuse(refusal)
+            return
         form = self._read_form()
         if form is None:
             return
+        refusal = guard.token_refusal(form, self.server.token)
+        if refusal is not None:
+            self._refuse(refusal)
+            return
+        del form[guard.TOKEN_FIELD]  # the server's, not one of the host's fields
         try:
             session = self.server.sessions.play(form)
         except SessionRunning as busy:
@@ -97,15 +132,34 @@ class PageHandler(BaseHTTPRequestHandler):
             return self._refuse_method
         raise AttributeError(name)
 
+    def _refuse(self, reason: str, with_body: bool = True) -> None:
+        if self.command == "POST":
+            self._discard_form()  # unread, it could make the connection's end lose the answer
+        self.close_connection = True
+        self._answer(HTTPStatus.FORBIDDEN, refusal_page(reason), with_body=with_body, reason=reason)
+
     def _refuse_method(self) -> None:
         self._answer(HTTPStatus.METHOD_NOT_ALLOWED, refusal_page(f"{self.command} is not served here"), ALLOWED)
 
-    def _read_form(self) -> dict[str, str] | None:
+    def _form_length(self) -> int:
+        """The form's announced length, or -1 when it is missing or too long."""
         try:
             length = int(self.headers.get("Content-Length", ""))
         except ValueError:
-            length = -1
-        if not 0 <= length <= MAX_FORM_BYTES:
+            return -1
+        return length if 0 <= length <= MAX_FORM_BYTES else -1
+
+    def _discard_form(self) -> None:
+        length = self._form_length()
+        if length > 0:
+            try:
+                self.rfile.read(length)
+            except OSError:  # TimeoutError included: the client sent less than it announced
+                pass
+
+    def _read_form(self) -> dict[str, str] | None:
+        length = self._form_length()
+        if length < 0:
             self._answer(HTTPStatus.BAD_REQUEST, refusal_page("the form must come with its length, at most 64 KiB"))
             return None
         body = self.rfile.read(length)
@@ -118,7 +172,7 @@ class PageHandler(BaseHTTPRequestHandler):
 
     def _send_file(self, with_body: bool) -> None:
         try:
-            path = file_in(self.server.page_folder, self.path)
+            path = self.server.file_for(self.path)
         except UnicodeDecodeError:
             path = None
         if path is None:
@@ -126,13 +180,16 @@ class PageHandler(BaseHTTPRequestHandler):
                 HTTPStatus.NOT_FOUND, refusal_page(f"{self.path} is not a file of this page"), with_body=with_body
             )
             return
-        self._send(HTTPStatus.OK, path.read_bytes(), _content_type(path), with_body=with_body)
+        content = path.read_bytes()
+        if path == self.server.page_folder / "index.html":
+            content = guard.with_token(content, self.server.token)
+        self._send(HTTPStatus.OK, content, _content_type(path), with_body=with_body)
 
-    def _answer(self, status: HTTPStatus, page: str, allow: str | None = None, with_body: bool = True) -> None:
-        self._send(status, page.encode("utf-8"), "text/html; charset=utf-8", allow=allow, with_body=with_body)
+    def _answer(self, status: HTTPStatus, page: str, allow: str | None = None, with_body: bool = True, reason=None):
+        self._send(status, page.encode("utf-8"), "text/html; charset=utf-8", allow, with_body, reason)
 
-    def _send(self, status, body: bytes, content_type: str, allow: str | None = None, with_body: bool = True) -> None:
-        self.send_response(status)
+    def _send(self, status, body: bytes, content_type: str, allow=None, with_body: bool = True, reason=None) -> None:
+        self.send_response(status, reason)  # a refusal's reason also stands in the status line
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")

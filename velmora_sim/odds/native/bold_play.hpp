@@ -1,16 +1,18 @@
-// Bold play on red or black (Dubins and Savage), on the cent grid:
+// Bold play on red or black (Dubins and Savage), on the grid of amounts the chips form:
 //
 //     def stake(balance):
 //         need = target - balance                      # what reaches the goal
 //         room = min(balance - floor, even_chance_max)   # what the limits allow
 //         largest = largest amount <= room that the chips form
-//         enough = smallest amount >= need that the chips form
+//         enough = smallest amount >= need that the chips form (none: no limit)
 //         return min(largest, enough)                  # 0: no bet, the session ends
 //     win (18 of 37): balance + stake; loss: balance - stake
 //     the session ends at balance >= target, or when no stake is possible
 //
+// Far from the goal (need above what one bet may carry) the stake is `largest`.
 // P(goal) and the expected final balance are solved by Gauss-Seidel sweeps
-// over the grid until a sweep changes nothing by more than `tolerance`.
+// over the balances reachable from the start until a sweep changes nothing by
+// more than `tolerance`.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,7 @@ struct BoldPlaySettings {
 };
 
 struct BoldPlayResult {
-    bool solved = false;  // false: the grid is too large
+    bool solved = false;  // false: more than max_grid balances are reachable
     double won = 0;
     double expected_final = 0;  // cents
     long sweeps = 0;

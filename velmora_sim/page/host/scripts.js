@@ -29,3 +29,20 @@ function toggleQuenlarOptions() {
 
 toggleTrevaliOptions();
 toggleQuenlarOptions();
+
+// A strategy's field that comes without a label of its own (an installed
+// strategy's may have only a placeholder) gets a visible label with the
+// placeholder's words, so the field still says what it takes once typed in.
+function labelStrategyFields() {
+    var fields = document.querySelectorAll('#strategy_form input[placeholder]');
+    fields.forEach(function (field) {
+        if (field.id && field.labels && field.labels.length === 0) {
+            var label = document.createElement('label');
+            label.htmlFor = field.id;
+            label.textContent = field.placeholder;
+            field.parentNode.insertBefore(label, field);
+        }
+    });
+}
+
+labelStrategyFields();
