@@ -249,8 +249,10 @@ def build_parser() -> argparse.ArgumentParser:
         type=_whole,
         default=None,
         metavar="N",
-        help="with --odds: the most states of an exact solve (default: what fits in 2 GB); "
-        "beyond it the odds are sampled",
+        help="with --odds: the most states an exact solve holds at once (default: what fits in 1 GB, shared by "
+        "the processes of a sweep); a state is a session's balance, peak (highest balance so far), step and "
+        "ladder before a spin, or a final balance; the solver holds one peak's states at a time, and a setting "
+        "with a peak of more states is sampled instead",
     )
     return parser
 
@@ -326,6 +328,12 @@ def _check_run(args) -> None:
         raise BadInput("--test-mode and --real-time play one session; leave out --sessions")
     if args.compare_estimate and args.sessions < 2:
         raise BadInput("--compare-estimate compares with many sessions: add --sessions N")
+    if getattr(args, "max_states", None) is not None:
+        from .odds.solve import max_states_problem
+
+        problem = max_states_problem(args.max_states)
+        if problem:
+            raise BadInput(problem)
 
 
 def _base_unit_warnings(args) -> list[str]:

@@ -27,9 +27,6 @@ def run(args: Namespace, prog: str) -> int:
         except BadInput as problem:
             print(f"{prog}: error: {problem}", file=sys.stderr)
             return EXIT_BAD_INPUT
-    if args.max_states is not None and args.max_states < 1:
-        print(f"{prog}: error: --max-states must be at least 1 (got {args.max_states})", file=sys.stderr)
-        return EXIT_BAD_INPUT
     try:
         # the charts go into a new folder of this run's own, checked before the solve
         args.out = run_folder(args.out, "odds")

@@ -220,6 +220,7 @@ void PeakByPeak::order_components() {
         index_[v] = low_[v] = next_index++;
         stack_.push_back(v);
         calls_.emplace_back(v, first_edge_[v]);
+        every(4);
     };
     for (std::uint32_t root = 0; root < count; ++root) {
         if (index_[root] != kUnvisited) continue;
@@ -258,7 +259,6 @@ void PeakByPeak::order_components() {
             }
         }
     }
-    every(count >> 4);
 }
 
 void PeakByPeak::play(std::uint32_t number) {
