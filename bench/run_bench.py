@@ -25,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 # This script runs outside pytest, so the tests' `pythonpath` setting does not
 # reach it: the baseline's tools are the tests' plain-Python model, found here.
-sys.path.insert(0, os.path.join(ROOT, "tests", "analysis"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 
 for _name in ("Kestrova", "Vistrel"):
     sys.modules.setdefault(_name, types.ModuleType(_name))

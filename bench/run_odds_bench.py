@@ -29,8 +29,8 @@ from velmora_sim.odds.case import OddsCase  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
 from velmora_sim.session import SessionSettings  # noqa: E402
 
-sys.path[:0] = [os.path.join(ROOT, "tests"), os.path.join(ROOT, "tests", "odds")]
-from scheme_reference import enumerate_sessions  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from helpers.scheme_reference import enumerate_sessions  # noqa: E402
 
 DEFAULTS = OddsCase(1, 500, 50, 200, 1.0)
 LARGE = OddsCase(1, 1000, 100, 500, 0.5)

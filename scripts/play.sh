@@ -4,9 +4,11 @@
 # Creates .venv with Python 3.12 (once), installs the project with its "play"
 # extra (matplotlib, tqdm) and runs velmora-play with its defaults: base unit 1,
 # balance 500, goal 50, loss limit 200, seed 3, each run's files in a folder of
-# its own under out/velmora-play. Any velmora-play option can follow, e.g.
+# its own under out/velmora-play. Any velmora-play command or option can follow
+# (with no command it plays), e.g.
 #   scripts/play.sh --seed 11 --live-stats
-# The exit status is velmora-play's (see its --help).
+#   scripts/play.sh odds --goal 25,50,100
+# The exit status is velmora-play's (see velmora-play COMMAND --help).
 #
 # The install is skipped when the sources have not changed since the last one
 # (building the strategy module takes minutes).

@@ -21,10 +21,9 @@ here = Path(__file__).resolve().parent
 # This script runs outside pytest, so the tests' `pythonpath` setting does not
 # reach it: the host files it patches and the session arguments it plays are
 # the tests' own, found here.
-sys.path.insert(0, str(here.parent / "tests" / "plinthor"))
 sys.path.insert(0, str(here.parent / "tests"))
-from plinthor_host import HOST_HTML, HOST_JS  # noqa: E402
-from session_helpers import ARGS  # noqa: E402
+from helpers.plinthor_host import HOST_HTML, HOST_JS  # noqa: E402
+from helpers.session_helpers import ARGS  # noqa: E402
 
 for name in ("Kestrova", "Vistrel"):
     sys.modules[name] = types.ModuleType(name)

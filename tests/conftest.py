@@ -12,7 +12,7 @@ import sys
 import types
 
 import pytest
-from fakehost import FakeHost
+from helpers.fakehost import FakeHost
 
 for _name in ("Kestrova", "Vistrel"):
     sys.modules.setdefault(_name, types.ModuleType(_name))

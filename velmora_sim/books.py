@@ -52,7 +52,7 @@ class Booking:
 
 
 @dataclass(frozen=True)
-class Plan:
+class StakePlan:
     """The strategy's stake plan for one round."""
 
     step: int
@@ -104,7 +104,7 @@ class StrategyBooks:
         self.base_unit = base_unit
         self.ladder_step = float(ladder_step)
         self.ladder = LADDER_START
-        self.last: tuple[Plan, bool] | None = None  # the last round booked, and whether it won
+        self.last: tuple[StakePlan, bool] | None = None  # the last round booked, and whether it won
 
     def book(self, record: RoundRecord) -> Booking | None:
         plan = self._plan_of(record)
@@ -114,34 +114,34 @@ class StrategyBooks:
         self._move_ladder(plan, payout > 0.0)
         return Booking(cents(plan.total()), cents(round(payout, 2)), plan.per_region)
 
-    def next_plan(self, balance: float, peak: float) -> Plan:
+    def next_plan(self, balance: float, peak: float) -> StakePlan:
         """The plan the strategy made for the round after the last one booked;
         `balance` is its balance after that round, `peak` its peak before it."""
         if self.last is None:
-            return Plan(1, self.base_unit)
+            return StakePlan(1, self.base_unit)
         plan, won = self.last
         if won and (plan.step < 3 or balance >= peak):
-            return Plan(1, self.base_unit)
+            return StakePlan(1, self.base_unit)
         if plan.step < 3 and not won:
-            return Plan(plan.step + 1, self.base_unit)
-        return Plan(3, self.base_unit, self.ladder)
+            return StakePlan(plan.step + 1, self.base_unit)
+        return StakePlan(3, self.base_unit, self.ladder)
 
-    def _plan_of(self, record: RoundRecord) -> Plan | None:
+    def _plan_of(self, record: RoundRecord) -> StakePlan | None:
         meant = meant_regions(record)
         step = _KINDS_AT_STEP.get(frozenset(region[0] for region in meant))
         if step is None:
             return None
         if step < 3:
-            return Plan(step, self.base_unit)
+            return StakePlan(step, self.base_unit)
         if record.repeated:  # the entry: repeat, corners, double
             self.ladder = LADDER_START
-            return Plan(3, self.base_unit, LADDER_START)
-        plan = Plan(3, self.base_unit, self.ladder)
+            return StakePlan(3, self.base_unit, LADDER_START)
+        plan = StakePlan(3, self.base_unit, self.ladder)
         if set(meant.values()) != {cents(round(plan.per_region, 2))}:
             return None
         return plan
 
-    def _move_ladder(self, plan: Plan, won: bool) -> None:
+    def _move_ladder(self, plan: StakePlan, won: bool) -> None:
         if plan.step == 3:
             if won:
                 lower = self.ladder - self.ladder_step

@@ -30,7 +30,7 @@ def _figure(width=10.0, height=5.5):
     return figure
 
 
-def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes=None, title="Balance", currency=""):
+def balance_figure(spins, balances, *, initial, goal=None, loss_limit=None, stakes=None, title="Balance", currency=""):
     from matplotlib.ticker import MaxNLocator
 
     figure = _figure(height=6.5 if stakes else 5.5)
@@ -58,8 +58,8 @@ def balance_figure(spins, balances, *, initial, goal=None, max_loss=None, stakes
     shown = (min(balances, default=initial), max(balances, default=initial))
     if goal is not None:
         _guide(axes, initial + goal, "goal", "#2e8b57", shown, initial)
-    if max_loss is not None:
-        _guide(axes, initial - max_loss, "loss limit", "#c0392b", shown, initial)
+    if loss_limit is not None:
+        _guide(axes, initial - loss_limit, "loss limit", "#c0392b", shown, initial)
     axes.set_ylabel(f"balance{unit}")
     axes.xaxis.set_major_locator(MaxNLocator(integer=True))
     axes.set_title(title)
@@ -86,7 +86,7 @@ def save_balance_chart(path: Path, spins, balances, **options) -> Path:
     return write_atomically(Path(path), lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
-def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, currency, sessions, subtitle="") -> Path:
+def save_histograms(path: Path, finals, spins, *, initial, goal, loss_limit, currency, sessions, subtitle="") -> Path:
     from matplotlib.ticker import MaxNLocator
 
     figure = _figure(11, 4.8)
@@ -94,9 +94,8 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, max_loss, curre
     left.hist(finals, bins=min(40, max(5, len(set(finals)))), color="#1f4e9c", alpha=0.85)
     left.axvline(initial, color="#777777", linestyle="--", label=f"start {initial:.2f}")
     left.axvline(initial + goal, color="#2e8b57", linestyle=":", linewidth=1.5, label=f"goal {initial + goal:.2f}")
-    left.axvline(
-        initial - max_loss, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {initial - max_loss:.2f}"
-    )
+    floor = initial - loss_limit
+    left.axvline(floor, color="#c0392b", linestyle=":", linewidth=1.5, label=f"loss limit {floor:.2f}")
     left.set_xlabel(f"final balance reported by the strategy ({currency})")
     left.set_ylabel("sessions")
     left.set_title("Final balance")

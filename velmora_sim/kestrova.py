@@ -7,7 +7,7 @@ another table raises, as a host would fail to find it.
 
 from __future__ import annotations
 
-from . import layout, plans
+from . import layout, output, plans
 from .chips import breakdown, cents, fmt
 from .output import Sink
 from .records import Records, format_time
@@ -26,7 +26,7 @@ class SimKestrova:
         table_name: str,
         light_seconds: float = 0.0,
         light_poll: float = 0.5,
-        say: Sink = print,
+        say: Sink = output.say,
     ):
         self.table = table
         self.records = records

@@ -17,7 +17,7 @@ from . import chart
 from .chips import fmt
 from .files import write_atomically
 from .output import silent
-from .session import SessionSettings, load_velmora, play
+from .session import PlaySettings, load_velmora, play
 
 OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
 
@@ -49,7 +49,7 @@ class SessionSummary:
 
 @dataclass
 class ManyRun:
-    settings: SessionSettings
+    settings: PlaySettings
     summaries: list[SessionSummary] = field(default_factory=list)
     interrupted: bool = False  # stopped by the player: the summaries are those finished before
 
@@ -90,7 +90,7 @@ def summarise(seed: int, run) -> SessionSummary:
 
 
 def play_many(
-    settings: SessionSettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
+    settings: PlaySettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
 ) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
@@ -191,7 +191,7 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
     return lines
 
 
-def built_in_estimate(settings: SessionSettings) -> float:
+def built_in_estimate(settings: PlaySettings) -> float:
     """The strategy module's own estimate of reaching the goal (it prints its 'Please wait' line)."""
     velmora = load_velmora()
     random.seed(settings.seed)
@@ -268,7 +268,7 @@ def write_histogram(path: Path, many: ManyRun) -> Path | None:
         [s.spins for s in many.summaries],
         initial=round(settings.balance, 2),
         goal=round(settings.goal, 2),
-        max_loss=round(settings.loss_limit, 2),
+        loss_limit=round(settings.loss_limit, 2),
         currency=settings.currency,
         sessions=len(many.summaries),
         subtitle=f"seeds {many.summaries[0].seed} to {many.summaries[-1].seed}: {settings.describe()}",

@@ -16,7 +16,7 @@ from contextlib import contextmanager
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from . import __version__, chart
+from . import __version__, chart, output
 from .books import StrategyBooks
 from .chips import CURRENCIES, cents, fmt
 from .clock import Clock, RealClock, VirtualClock
@@ -31,7 +31,12 @@ from .wheel import Wheel
 
 
 @dataclass
-class SessionSettings:
+class PlaySettings:
+    """Everything one session on the simulated table is played with: the
+    strategy's arguments, its wait and ladder step, the table, the seed and
+    how the run shows itself. (The strategy module's own session settings are
+    only the wait and the ladder step it reads.)"""
+
     base_unit: float = 1
     balance: float = 500
     goal: float = 50
@@ -66,7 +71,7 @@ class SessionSettings:
 
 @dataclass
 class SessionRun:
-    settings: SessionSettings
+    settings: PlaySettings
     table: Table
     records: Records
     vistrel: SimVistrel
@@ -185,7 +190,7 @@ class _TypedResults:
         return self.latest
 
 
-def build(settings: SessionSettings, folder: Path | None, say: Sink, typed: _TypedResults | None = None) -> SessionRun:
+def build(settings: PlaySettings, folder: Path | None, say: Sink, typed: _TypedResults | None = None) -> SessionRun:
     currency = CURRENCIES[settings.currency]
     clock = RealClock() if settings.real_time else VirtualClock()
     source = typed.next_result if typed is not None else None
@@ -202,14 +207,18 @@ def build(settings: SessionSettings, folder: Path | None, say: Sink, typed: _Typ
     if typed is not None:
         typed.show_table = lambda: say(f"[table] round {table.round}, no more bets: {describe_chips_on_table(table)}")
     records = Records(folder)
-    guides = {"goal": round(settings.goal, 2), "max_loss": round(settings.loss_limit, 2), "currency": settings.currency}
+    guides = {
+        "goal": round(settings.goal, 2),
+        "loss_limit": round(settings.loss_limit, 2),
+        "currency": settings.currency,
+    }
     vistrel = SimVistrel(folder, show=settings.show_chart, say=say, guides=guides, subtitle=chart_subtitle(settings))
     run = SessionRun(settings, table, records, vistrel, clock)
     records.describe = lambda record: run_fields(run, record)
     return run
 
 
-def chart_subtitle(settings: SessionSettings) -> str:
+def chart_subtitle(settings: PlaySettings) -> str:
     return f"seed {settings.seed}: {settings.describe()}"
 
 
@@ -241,7 +250,7 @@ def _books(run: SessionRun) -> tuple[StrategyBooks, dict]:
     return books, bookings
 
 
-def play(settings: SessionSettings, folder: Path | None, say: Sink = print, typed_prompt=None) -> SessionRun:
+def play(settings: PlaySettings, folder: Path | None, say: Sink = output.say, typed_prompt=None) -> SessionRun:
     """Plays one session. An error of the strategy is kept in `run.error`, an
     interrupt (Ctrl-C, or q in test mode) in `run.interrupted`; neither is raised.
     In test mode `typed_prompt` (default: `input`) reads each result."""
@@ -303,7 +312,7 @@ def _write_chart(run: SessionRun, folder: Path, say: Sink) -> list:
         balances,
         initial=round(s.balance, 2),
         goal=round(s.goal, 2),
-        max_loss=round(s.loss_limit, 2),
+        loss_limit=round(s.loss_limit, 2),
         title=f"Velmora at {s.casino}, {s.table}: {run.outcome}\n{chart_subtitle(s)}",
         currency=s.currency,
     )

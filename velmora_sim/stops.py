@@ -16,7 +16,7 @@ strategy tests it, in the same order:
 
 from __future__ import annotations
 
-from .books import REGIONS_AT_STEP, Plan, StrategyBooks
+from .books import REGIONS_AT_STEP, StakePlan, StrategyBooks
 from .chips import LIMIT_KINDS, Currency
 
 # The table maximum each kind of region is tested against, in the strategy's order.
@@ -51,7 +51,7 @@ def stop_reason(settings, currency: Currency, books: StrategyBooks, balances: li
     return "no stop test of the strategy explains the stop"
 
 
-def _over_maximum(plan: Plan, currency: Currency) -> str:
+def _over_maximum(plan: StakePlan, currency: Currency) -> str:
     for kind, limit_kind in _LIMIT_OF:
         unit = plan.unit(kind)
         limit = currency.limits[LIMIT_KINDS.index(limit_kind)]
@@ -68,5 +68,5 @@ def _amount(value: float) -> str:
     return f"{value:.2f}" if abs(value) < 1e12 else f"{value:.3g}"
 
 
-def _describe(plan: Plan) -> str:
+def _describe(plan: StakePlan) -> str:
     return f"Step 3, ladder {plan.ladder}" if plan.step == 3 else f"Step {plan.step}"

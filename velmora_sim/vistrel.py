@@ -10,7 +10,7 @@ from __future__ import annotations
 
 from pathlib import Path
 
-from . import chart
+from . import chart, output
 from .output import Sink
 
 
@@ -64,7 +64,9 @@ class LiveChart:
 
 
 class SimVistrel:
-    def __init__(self, folder: Path | None = None, show: bool = False, say: Sink = print, guides=None, subtitle=""):
+    def __init__(
+        self, folder: Path | None = None, show: bool = False, say: Sink = output.say, guides=None, subtitle=""
+    ):
         self.folder = folder
         self.show = show
         self.say = say

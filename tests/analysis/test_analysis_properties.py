@@ -1,7 +1,7 @@
 """Property tests: over random ints and floats and generator seeds, the
 module's simulator equals the plain-Python model, draw for draw."""
 
-from analysis_rendering import seeded, simulator
+from helpers.analysis_rendering import seeded, simulator
 from hypothesis import given, settings
 from hypothesis import strategies as st
 

@@ -5,7 +5,7 @@ bound as Velmora_Simulator."""
 import random
 
 import pytest
-from analysis_rendering import ScriptedRandom, percentage, seeded, simulator
+from helpers.analysis_rendering import ScriptedRandom, percentage, seeded, simulator
 
 WAIT_LINE = "Please wait while calculating the probability ...\n"
 

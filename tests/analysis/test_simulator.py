@@ -5,7 +5,7 @@ import math
 import random
 
 import pytest
-from analysis_rendering import ScriptedRandom, seeded, simulator
+from helpers.analysis_rendering import ScriptedRandom, seeded, simulator
 
 SESSIONS = 40  # per seed: enough to run through many losing streaks
 

@@ -18,9 +18,9 @@ import functools
 import types
 
 import pytest
-from fakehost import FakeHost, FixedClock
-from session_helpers import ARGS
-from session_model import velmora_strategy as model_strategy
+from helpers.fakehost import FakeHost, FixedClock
+from helpers.session_helpers import ARGS
+from helpers.session_model import velmora_strategy as model_strategy
 
 
 class Recorded(float):

@@ -3,7 +3,7 @@
 import types
 
 import pytest
-from session_helpers import play, record
+from helpers.session_helpers import play, record
 
 
 @pytest.mark.parametrize(

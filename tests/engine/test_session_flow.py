@@ -1,8 +1,8 @@
 """Whole sessions through Velmora_Strategy: what the host sees, in order."""
 
 import pytest
-from session_helpers import final_balance, pass_calls, play, record
-from table_layout import CORNERS, SPLITS, STRAIGHTS
+from helpers.session_helpers import final_balance, pass_calls, play, record
+from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
 

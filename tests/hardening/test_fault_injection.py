@@ -16,8 +16,8 @@ import random
 import types
 
 import pytest
-from fakehost import FakeHost, FixedClock, _Operations
-from session_helpers import ARGS
+from helpers.fakehost import FakeHost, FixedClock, _Operations
+from helpers.session_helpers import ARGS
 
 
 class InjectedError(Exception):

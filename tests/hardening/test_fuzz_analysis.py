@@ -14,10 +14,10 @@ numbers, the tools' fast native path. Each example runs in a forked child.
 
 import math
 
-from forked_case import run_forked
-from fuzz_settings import fuzz
-from hostile_host import BudgetSpent, HostileHost, HostilePlan, plans
-from hostile_values import check_error, values
+from helpers.forked_case import run_forked
+from helpers.fuzz_settings import fuzz
+from helpers.hostile_host import BudgetSpent, HostileHost, HostilePlan, plans
+from helpers.hostile_values import check_error, values
 from hypothesis import given
 from hypothesis import strategies as st
 

@@ -14,9 +14,9 @@ import sys
 import tempfile
 
 import pytest
-from forked_case import run_forked
-from fuzz_settings import fuzz
-from hostile_values import HostileInterrupt, check_error, values
+from helpers.forked_case import run_forked
+from helpers.fuzz_settings import fuzz
+from helpers.hostile_values import HostileInterrupt, check_error, values
 from hypothesis import given
 from hypothesis import strategies as st
 

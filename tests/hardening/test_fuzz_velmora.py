@@ -12,10 +12,10 @@ import os
 import shutil
 import tempfile
 
-from forked_case import run_forked
-from fuzz_settings import fuzz
-from hostile_host import STRATEGY_PARAMS, BudgetSpent, HostileHost, HostilePlan, plans, session_arguments
-from hostile_values import check_error, values
+from helpers.forked_case import run_forked
+from helpers.fuzz_settings import fuzz
+from helpers.hostile_host import STRATEGY_PARAMS, BudgetSpent, HostileHost, HostilePlan, plans, session_arguments
+from helpers.hostile_values import check_error, values
 from hypothesis import given
 from hypothesis import strategies as st
 

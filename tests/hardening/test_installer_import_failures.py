@@ -9,7 +9,16 @@ Each case runs in a fresh interpreter.
 """
 
 import pytest
-from plinthor_host import HOST_HTML, HOST_JS, PATCHED_HTML, PATCHED_JS, install_copy, read_host, run_python, write_host
+from helpers.plinthor_host import (
+    HOST_HTML,
+    HOST_JS,
+    PATCHED_HTML,
+    PATCHED_JS,
+    install_copy,
+    read_host,
+    run_python,
+    write_host,
+)
 
 PRELUDE = """
 class HostileError(Exception):

@@ -27,7 +27,7 @@ import sys
 import types
 
 import pytest
-from hostile_host import KESTROVA_OPERATIONS
+from helpers.hostile_host import KESTROVA_OPERATIONS
 
 CALLS = int(os.environ.get("VELMORA_LEAK_CALLS", "300"))
 WARM_UP = 300

@@ -11,7 +11,7 @@ import tkinter
 import tkinter.simpledialog
 
 import pytest
-from velmora_names import FUNCTIONS
+from helpers.velmora_names import FUNCTIONS
 
 
 def test_namespace_is_bound_in_order():

@@ -14,8 +14,8 @@ import types
 import warnings
 
 import pytest
-from session_helpers import ARGS
-from velmora_names import FUNCTIONS
+from helpers.session_helpers import ARGS
+from helpers.velmora_names import FUNCTIONS
 
 DELETED = object()
 STRIPPED = types.ModuleType("stripped")  # a module without the attribute asked for

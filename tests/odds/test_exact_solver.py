@@ -6,7 +6,7 @@ import functools
 import math
 
 import pytest
-from scheme_reference import enumerate_sessions, reachable_states
+from helpers.scheme_reference import enumerate_sessions, reachable_states
 from test_ceiling import GRID as CEILING_GRID
 
 from velmora_sim.odds.case import OddsCase

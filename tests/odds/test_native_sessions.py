@@ -9,7 +9,7 @@ import pytest
 
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.output import silent
-from velmora_sim.session import SessionSettings, play
+from velmora_sim.session import PlaySettings, play
 from velmora_sim.wheel import Wheel
 
 
@@ -30,14 +30,14 @@ SETTINGS = [
 
 @pytest.mark.parametrize(("changes", "seeds"), SETTINGS)
 def test_native_session_is_the_simulated_tables_session(odds_core, changes, seeds):
-    settings = SessionSettings(**changes)
+    settings = PlaySettings(**changes)
     case = OddsCase(
         settings.base_unit, settings.balance, settings.goal, settings.loss_limit, settings.ladder_step, settings.wait
     )
     played, native = [], []
     for seed in range(seeds):
         with contextlib.redirect_stdout(io.StringIO()):
-            run = play(SessionSettings(**changes, seed=seed), None, say=silent)
+            run = play(PlaySettings(**changes, seed=seed), None, say=silent)
         assert run.error is None
         played.append((run.outcome, run.final_balance, run.spins_read))
         outcome, final_balance, _, rounds, _ = odds_core.session(case.native(), seed)

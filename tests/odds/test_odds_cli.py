@@ -1,4 +1,4 @@
-"""velmora-play --odds: the report, lists of settings, bad input, Ctrl-C."""
+"""velmora-play odds: the report, lists of settings, bad input, Ctrl-C."""
 
 import json
 import signal
@@ -15,8 +15,8 @@ EXACT_DEFAULTS = 0.6902017018843397
 
 
 def odds(capsys, *options):
-    """Runs velmora-play --odds --json in this process; (exit status, JSON, stderr)."""
-    status = cli.main(["--odds", "--json", *options])
+    """Runs velmora-play odds --json in this process; (exit status, JSON, stderr)."""
+    status = cli.main(["odds", "--json", *options])
     out, err = capsys.readouterr()
     return status, (json.loads(out) if out else None), err
 
@@ -70,9 +70,8 @@ def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
 @pytest.mark.parametrize(
     ("options", "message"),
     [
-        (["--odds", "--base-unit", "1,,2"], "'1,,2' has an empty entry"),
-        (["--odds", "--goal", "5,abc"], "'abc' is not a number"),
-        (["--goal", "25,50"], "--goal takes a list only with --odds"),
+        (["odds", "--base-unit", "1,,2"], "'1,,2' has an empty entry"),
+        (["odds", "--goal", "5,abc"], "'abc' is not a number"),
     ],
 )
 def test_malformed_lists_get_one_line(capsys, options, message):
@@ -92,10 +91,11 @@ def test_malformed_lists_get_one_line(capsys, options, message):
         (["--max-states", "0"], "--max-states must be at least 1 (got 0)"),
         (["--max-states", "-5"], "--max-states must be at least 1 (got -5)"),
         (["--max-states", str(10**15)], f"--max-states {10**15} needs more memory than this machine has"),
+        (["--sessions", "0"], "--sessions must be at least 1"),
     ],
 )
 def test_every_value_of_a_list_is_validated(capsys, options, message):
-    status = cli.main(["--odds", *options])
+    status = cli.main(["odds", *options])
     assert status == 2
     err = capsys.readouterr().err
     assert len(err.splitlines()) == 1 and message in err
@@ -114,7 +114,7 @@ LONG_SOLVE += ["--ladder-step", "0.125"]
     ],
 )
 def test_ctrl_c_stops_a_long_solve_within_a_second(tmp_path, options):
-    command = [sys.executable, "-m", "velmora_sim", "--odds", "--out", str(tmp_path), *options]
+    command = [sys.executable, "-m", "velmora_sim", "odds", "--out", str(tmp_path), *options]
     child = subprocess.Popen(
         command,
         stdout=subprocess.PIPE,

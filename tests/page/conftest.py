@@ -41,8 +41,9 @@ class ServedPage:
 
 
 def command_args(*argv: str):
-    """The options of `velmora-play --page` as the command parses them."""
-    return cli.build_parser().parse_args(["--page", *argv])
+    """The options of `velmora-play page` as the command parses them."""
+    args, _ = cli.parse(["page", *argv])
+    return args
 
 
 @pytest.fixture

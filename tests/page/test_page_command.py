@@ -1,4 +1,4 @@
-"""velmora-play --page as a person runs it: the address printed, the page
+"""velmora-play page as a person runs it: the address printed, the page
 served with the strategy installed into the run's copy only, and Ctrl-C."""
 
 import re
@@ -11,6 +11,7 @@ import urllib.parse
 import urllib.request
 
 from velmora_sim import cli
+from velmora_sim.options import ExitCode
 from velmora_sim.page import install
 
 ADDRESS = re.compile(r"http://127\.0\.0\.1:(\d+)/")
@@ -19,7 +20,7 @@ ADDRESS = re.compile(r"http://127\.0\.0\.1:(\d+)/")
 def test_the_command_serves_the_installed_copy_until_ctrl_c(velmora, tmp_path):
     shipped = {name: (install.HOST_PAGE / name).read_bytes() for name in install.HOST_FILES}
     out = tmp_path / "out"
-    command = [sys.executable, "-m", "velmora_sim", "--page", "--seed", "1", "--out", str(out)]
+    command = [sys.executable, "-m", "velmora_sim", "page", "--seed", "1", "--out", str(out)]
     server = subprocess.Popen(command, cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         first_line = server.stdout.readline()
@@ -33,8 +34,8 @@ def test_the_command_serves_the_installed_copy_until_ctrl_c(velmora, tmp_path):
     finally:
         server.send_signal(signal.SIGINT)
         stdout, stderr = server.communicate(timeout=60)
-    assert server.returncode == cli.EXIT_INTERRUPTED, stderr
-    assert stderr.strip() == "velmora-play: stopped (sessions played: 1)"
+    assert server.returncode == ExitCode.INTERRUPTED, stderr
+    assert stderr.strip() == "velmora-play page: stopped (sessions played: 1)"
     (run,) = out.iterdir()
     assert (run / "appdata" / "Ambrisel" / "form_data.txt").stat().st_size == 0
     assert "toggleVelmoraOptions();" in (run / "page" / "scripts.js").read_text()
@@ -47,7 +48,7 @@ def test_ctrl_c_during_a_session_ends_it_first_and_exits_130(velmora, tmp_path):
     interrupted session and its answer still reaches the browser."""
     out = tmp_path / "out"
     amounts = ["--balance", "100000", "--goal", "100000", "--loss-limit", "90000"]
-    command = [sys.executable, "-m", "velmora_sim", "--page", *amounts, "--out", str(out)]
+    command = [sys.executable, "-m", "velmora_sim", "page", *amounts, "--out", str(out)]
     server = subprocess.Popen(command, cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     answers = []
     try:
@@ -63,7 +64,7 @@ def test_ctrl_c_during_a_session_ends_it_first_and_exits_130(velmora, tmp_path):
         server.send_signal(signal.SIGINT)
         stdout, stderr = server.communicate(timeout=60)
     submit.join(60)
-    assert server.returncode == cli.EXIT_INTERRUPTED, stderr
+    assert server.returncode == ExitCode.INTERRUPTED, stderr
     assert "session 1 (seed 3, wait 0, ladder step 0.01): stopped before it ended (the server was stopped)" in stdout
     assert b"The session was stopped before it ended: the server was stopped" in answers[0]
 
@@ -76,9 +77,9 @@ def test_a_page_the_installer_cannot_patch_exits_6_with_what_it_printed(velmora,
         (host / name).write_text(text.replace("Morvessa</option> \n", "Morvessa</option>\n"))
     monkeypatch.setattr(install, "HOST_PAGE", host)
 
-    assert cli.main(["--page", "--out", str(tmp_path / "out")]) == cli.EXIT_INSTALL_FAILED
+    assert cli.main(["page", "--out", str(tmp_path / "out")]) == ExitCode.INSTALL_FAILED
     err = capsys.readouterr().err.splitlines()
-    assert err[0].startswith("velmora-play: error: the installer did not patch ")
+    assert err[0].startswith("velmora-play page: error: the installer did not patch ")
     assert err[1:] == [
         "Target line '<option value=\"Morvessa\">Morvessa</option> ' not found in file. Code not added.",
     ]

@@ -1,8 +1,8 @@
 """Chip breakdowns and optimiser plans as the host returns them."""
 
 import pytest
-from session_helpers import interpreter_error, play
-from table_layout import STRAIGHTS
+from helpers.session_helpers import interpreter_error, play
+from helpers.table_layout import STRAIGHTS
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
 

@@ -4,7 +4,7 @@ The module imported into the test process is the `plinthor` fixture of
 tests/conftest.py, shared with the robustness tests."""
 
 import pytest
-from plinthor_host import install_copy, write_host
+from helpers.plinthor_host import install_copy, write_host
 
 
 @pytest.fixture

@@ -9,7 +9,7 @@ import tempfile
 from pathlib import Path
 
 import pytest
-from plinthor_host import UNPRIVILEGED_ID, drop_privileges, run_python
+from helpers.plinthor_host import UNPRIVILEGED_ID, drop_privileges, run_python
 
 ORIGINAL = "".join(f"line {n}\n" for n in range(200)) + "ANCHOR\n" + "tail\n"
 

@@ -9,9 +9,9 @@ import os
 import sys
 
 import pytest
+from helpers.recording_open import record_opens
 from hypothesis import given, settings
 from hypothesis import strategies as st
-from recording_open import record_opens
 
 BLOCK = "BLOCK\n"
 FUNCTIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]

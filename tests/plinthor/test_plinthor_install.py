@@ -11,7 +11,7 @@ import shutil
 import subprocess
 
 import pytest
-from plinthor_host import (
+from helpers.plinthor_host import (
     A1,
     A2,
     A3,

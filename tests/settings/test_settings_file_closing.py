@@ -5,8 +5,8 @@ it over, and what reaches the caller is what a `with` block lets through."""
 import json
 
 import pytest
-from recording_open import record_opens
-from session_helpers import interpreter_error
+from helpers.recording_open import record_opens
+from helpers.session_helpers import interpreter_error
 
 
 class FailingParser:

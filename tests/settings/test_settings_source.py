@@ -3,7 +3,7 @@
 import os
 
 import pytest
-from session_helpers import play
+from helpers.session_helpers import play
 
 
 class Stop(Exception):

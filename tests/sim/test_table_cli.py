@@ -1,4 +1,5 @@
-"""velmora-play: every argument case ends in a run or one line; interrupts, quits and failed writes."""
+"""velmora-play: every argument case of its commands ends in a run or one line; each command takes its own
+options only; interrupts, quits and failed writes."""
 
 import csv
 import errno
@@ -13,10 +14,11 @@ import time
 from pathlib import Path
 
 import pytest
-from table_layout import SPLITS, STRAIGHTS
+from helpers.table_layout import SPLITS, STRAIGHTS
 
 from velmora_sim import cli, records
 from velmora_sim.kestrova import SimKestrova
+from velmora_sim.options import ExitCode
 
 ROOT = Path(__file__).resolve().parents[2]
 ONE_SESSION = {"sessions.csv", "balance_lists.json", "outbox/report-001.eml", "balance_chart.png"}
@@ -82,146 +84,164 @@ def the_run_folder(out: Path) -> Path:
             id="show-chart-without-display",
         ),
         pytest.param(
-            ["--wait", "21"], 2, "velmora-play: error: --wait 21: a run of 21 spins outside", set(), id="endless-wait"
+            ["--wait", "21"],
+            2,
+            "velmora-play play: error: --wait 21: a run of 21 spins outside",
+            set(),
+            id="endless-wait",
         ),
         pytest.param(
             ["--wait", "5000"],
             2,
-            "velmora-play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes about inf spins",
+            "velmora-play play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes about inf "
+            "spins",
             set(),
             id="wait-beyond-a-double",
         ),
         pytest.param(
             ["--light-seconds", "1e6"],
             2,
-            "velmora-play: error: --light-seconds 1000000.0 is more than a day",
+            "velmora-play play: error: --light-seconds 1000000.0 is more than a day",
             set(),
             id="never-open",
         ),
         pytest.param(
             ["--ladder-step", "1e-300"],
             2,
-            "velmora-play: error: --ladder-step 1e-300 is too small",
+            "velmora-play play: error: --ladder-step 1e-300 is too small",
             set(),
             id="ladder-stuck",
         ),
         pytest.param(
-            ["--casino", "A\nB"], 2, "velmora-play: error: --casino cannot hold line breaks", set(), id="line-break"
+            ["--casino", "A\nB"],
+            2,
+            "velmora-play play: error: --casino cannot hold line breaks",
+            set(),
+            id="line-break",
         ),
-        pytest.param(["--balance", "-5"], 2, "velmora-play: error: --balance cannot be negative", set(), id="negative"),
+        pytest.param(
+            ["--balance", "-5"], 2, "velmora-play play: error: --balance cannot be negative", set(), id="negative"
+        ),
         pytest.param(
             ["--balance", "abc"],
             2,
-            "velmora-play: error: argument --balance: 'abc' is not a number",
+            "velmora-play play: error: argument --balance: 'abc' is not a number",
             set(),
             id="not-a-number",
         ),
         pytest.param(
             ["--base-unit", "nan"],
             2,
-            "velmora-play: error: argument --base-unit: 'nan' is not a usable amount",
+            "velmora-play play: error: argument --base-unit: 'nan' is not a usable amount",
             set(),
             id="nan",
         ),
         pytest.param(
             ["--base-unit", "0.05"],
             2,
-            "velmora-play: error: no chip of the table forms a base unit of 0.05 EUR",
+            "velmora-play play: error: no chip of the table forms a base unit of 0.05 EUR",
             set(),
             id="no-chip",
         ),
         pytest.param(
             ["--base-unit", "0.123"],
             2,
-            "velmora-play: error: --base-unit must be a whole number of cents",
+            "velmora-play play: error: --base-unit must be a whole number of cents",
             set(),
             id="sub-cent",
         ),
         pytest.param(
             ["--base-unit", "300"],
             2,
-            "velmora-play: error: a base unit of 300 EUR is over the table's split maximum",
+            "velmora-play play: error: a base unit of 300 EUR is over the table's split maximum",
             set(),
             id="over-max",
         ),
         pytest.param(
             ["--loss-limit", "600"],
             2,
-            "velmora-play: error: --loss-limit 600 is more than the balance 500",
+            "velmora-play play: error: --loss-limit 600 is more than the balance 500",
             set(),
             id="limit-over-balance",
         ),
-        pytest.param(["--goal", "0"], 2, "velmora-play: error: --goal must be above 0", set(), id="no-goal"),
+        pytest.param(["--goal", "0"], 2, "velmora-play play: error: --goal must be above 0", set(), id="no-goal"),
         pytest.param(
             ["--wait", "1.5"],
             2,
-            "velmora-play: error: argument --wait: '1.5' is not a whole number",
+            "velmora-play play: error: argument --wait: '1.5' is not a whole number",
             set(),
             id="wait-fraction",
         ),
-        pytest.param(["--wait", "-1"], 2, "velmora-play: error: --wait cannot be negative", set(), id="wait-negative"),
         pytest.param(
-            ["--ladder-step", "0"], 2, "velmora-play: error: --ladder-step must be above 0", set(), id="ladder-zero"
+            ["--wait", "-1"], 2, "velmora-play play: error: --wait cannot be negative", set(), id="wait-negative"
+        ),
+        pytest.param(
+            ["--ladder-step", "0"],
+            2,
+            "velmora-play play: error: --ladder-step must be above 0",
+            set(),
+            id="ladder-zero",
         ),
         pytest.param(
             ["--currency", "XYZ"],
             2,
-            "velmora-play: error: argument --currency: invalid choice: 'XYZ'",
+            "velmora-play play: error: argument --currency: invalid choice: 'XYZ'",
             set(),
             id="currency",
         ),
         pytest.param(
-            ["--sessions", "0"], 2, "velmora-play: error: --sessions must be at least 1", set(), id="sessions-zero"
+            ["--sessions", "0"], 2, "velmora-play play: error: --sessions must be at least 1", set(), id="sessions-zero"
         ),
         pytest.param(
             ["--sessions", "5", "--test-mode"],
             2,
-            "velmora-play: error: --test-mode and --real-time play one session",
+            "velmora-play play: error: --test-mode and --real-time play one session",
             set(),
             id="many-typed",
         ),
         pytest.param(
             ["--compare-estimate"],
             2,
-            "velmora-play: error: --compare-estimate compares with many sessions",
+            "velmora-play play: error: --compare-estimate compares with many sessions",
             set(),
             id="compare-alone",
         ),
         pytest.param(
-            ["--bogus"], 2, "velmora-play: error: unrecognized arguments: --bogus", set(), id="unknown-option"
+            ["--bogus"], 2, "velmora-play play: error: unrecognized arguments: --bogus", set(), id="unknown-option"
         ),
         pytest.param(
-            ["--page", "--sessions", "3"],
+            ["--goal", "25,50"],
             2,
-            "velmora-play: error: --page plays one session for each submit of its form: leave out --sessions",
+            "velmora-play play: error: --goal takes a list only with the odds command",
             set(),
-            id="page-many",
+            id="play-list",
         ),
+        pytest.param(["play", "--seed", "5"], 0, "", ONE_SESSION, id="play-named"),
         pytest.param(
-            ["--page", "--ladder-step", "0.5"],
+            ["page", "--goal", "1,2"],
             2,
-            "velmora-play: error: --page takes the wait and the ladder step from its form: leave out --ladder-step",
-            set(),
-            id="page-ladder-step",
-        ),
-        pytest.param(
-            ["--page", "--goal", "1,2"],
-            2,
-            "velmora-play: error: --goal takes a list only with --odds",
+            "velmora-play page: error: --goal takes a list only with the odds command",
             set(),
             id="page-list",
         ),
         pytest.param(
-            ["--page", "--loss-limit", "600"],
+            ["page", "--loss-limit", "600"],
             2,
-            "velmora-play: error: --loss-limit 600 is more than the balance 500",
+            "velmora-play page: error: --loss-limit 600 is more than the balance 500",
             set(),
             id="page-limit-over-balance",
         ),
         pytest.param(
+            ["page", "--casino", "A\rB"],
+            2,
+            "velmora-play page: error: --casino cannot hold line breaks",
+            set(),
+            id="page-line-break",
+        ),
+        pytest.param(
             ["--out", "{a_file}/sub"],
             2,
-            "velmora-play: error: the output folder {a_file}/sub cannot be used: Not a directory",
+            "velmora-play play: error: the output folder {a_file}/sub cannot be used: Not a directory",
             None,
             id="out-under-a-file",
         ),
@@ -240,29 +260,95 @@ def test_cli_cases(velmora, tmp_path, capsys, monkeypatch, argv, code, stderr_fi
     assert run_cli(argv) == code
     captured = capsys.readouterr()
     assert (captured.err.splitlines() or [""])[0].startswith(stderr_first.format(a_file=a_file))
-    if code == cli.EXIT_BAD_INPUT:
+    if code == ExitCode.BAD_INPUT:
         assert captured.out == "" and captured.err.count("\n") == 1
         assert not out.exists() and a_file.read_text() == "not a folder"
     if files_present is not None:
         assert written(out) == files_present if out.exists() else files_present == set()
 
 
-def test_help_and_version_document_the_exit_codes_and_outcomes(capsys):
-    assert run_cli(["--help"]) == 0
+SESSION = {"--base-unit", "--balance", "--goal", "--loss-limit", "--currency", "--out"}
+PROGRESSION = {"--wait", "--ladder-step"}
+TABLE = {"--casino", "--table", "--email", "--seed", "--light-seconds", "--live-stats"}
+OWN_OPTIONS = {
+    "play": SESSION
+    | PROGRESSION
+    | TABLE
+    | {"--show-chart", "--test-mode", "--real-time", "--sessions", "--compare-estimate"},
+    "odds": SESSION | PROGRESSION | {"--json", "--max-states", "--sessions", "--seed"},
+    "page": SESSION | TABLE,
+}
+EVERY_OPTION = set().union(*OWN_OPTIONS.values())
+# A value for each option that takes one; the others are switches.
+VALUES = {"--casino": "C", "--table": "T", "--email": "a@b.c"}
+EXIT_CODES = {"play": [0, 2, 3, 4, 5, 130], "odds": [0, 2, 5, 130], "page": [2, 5, 6, 130]}
+
+
+def _refused_options():
+    """Each command with each option it does not take (play also by its default, with no name)."""
+    switches = {"--live-stats", "--show-chart", "--test-mode", "--real-time", "--compare-estimate", "--json"}
+    given_to = {
+        command: [[name] if name in switches else [name, VALUES.get(name, "3")] for name in sorted(EVERY_OPTION - own)]
+        for command, own in OWN_OPTIONS.items()
+    }
+    for command, old_flag in (("play", "--odds"), ("play", "--page"), ("odds", "--page"), ("page", "--odds")):
+        given_to[command].append([old_flag])
+    for command, refused in given_to.items():
+        for named in [True, False] if command == "play" else [True]:
+            for given in refused:
+                call = "" if named else "(no name)"
+                yield pytest.param(command, named, given, id=f"{command}{call}{given[0]}")
+
+
+@pytest.mark.parametrize("command, named, given", list(_refused_options()))
+def test_an_option_the_command_does_not_use_is_refused_in_one_line(tmp_path, capsys, command, named, given):
+    argv = ([command] if named else []) + given + ["--out", str(tmp_path / "out")]
+    with pytest.raises(SystemExit) as refused:
+        cli.main(argv)
+    assert refused.value.code == ExitCode.BAD_INPUT
+    out, err = capsys.readouterr()
+    assert out == ""
+    assert err == f"velmora-play {command}: error: unrecognized arguments: {' '.join(given)} (see --help)\n"
+    assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("command", sorted(OWN_OPTIONS))
+def test_each_commands_help_lists_its_own_options_and_exit_codes(capsys, command):
+    with pytest.raises(SystemExit) as helped:
+        cli.main([command, "--help"])
+    assert helped.value.code == 0
+    text = capsys.readouterr().out
+    assert set(re.findall(r"^ {2}(--[a-z-]+)", text, re.MULTILINE)) == OWN_OPTIONS[command]
+    status = " ".join(text.split()).split("Exit status: ")[1]
+    assert [int(code) for code in re.findall(r"(?:^|; )(\d+) ", status)] == EXIT_CODES[command]
+    if command == "play":
+        assert (
+            '"Table Limit" (any other stop' in text
+            and '"Lost" (below the loss limit: practically never' in " ".join(text.split())
+        )
+
+
+def test_the_help_with_no_command_names_the_commands_and_the_default(capsys):
+    with pytest.raises(SystemExit) as helped:
+        cli.main(["--help"])
+    assert helped.value.code == 0
     text = " ".join(capsys.readouterr().out.split())
-    for code in (
-        "0 played",
-        "2 bad arguments",
-        "3 the strategy",
-        "4 the strategy's balance",
-        "5 a file could not be written",
-        "6 with --page: the installer did not patch the page",
-        "130 interrupted",
-    ):
-        assert code in text
-    assert '"Table Limit" (any other stop' in text and '"Lost" (below the loss limit: practically never' in text
-    assert run_cli(["--version"]) == 0
+    assert all(f" {command} " in text for command in OWN_OPTIONS)
+    assert "'velmora-play [OPTIONS]' is 'velmora-play play [OPTIONS]'" in text
+    with pytest.raises(SystemExit) as versioned:
+        cli.main(["--version"])
+    assert versioned.value.code == 0
     assert re.fullmatch(r"velmora-play \d+\.\d+\.\d+\n", capsys.readouterr().out)
+
+
+def test_a_command_name_that_is_not_one_is_refused_in_one_line(capsys):
+    with pytest.raises(SystemExit) as refused:
+        cli.main(["odd", "--seed", "3"])
+    assert refused.value.code == ExitCode.BAD_INPUT
+    assert capsys.readouterr().err == (
+        "velmora-play: error: argument COMMAND: invalid choice: 'odd' (choose from 'play', 'odds', 'page') "
+        "(see --help)\n"
+    )
 
 
 def test_a_session_prints_its_report_with_the_stop_reason_and_the_ledger(velmora, tmp_path, capsys):
@@ -288,7 +374,7 @@ def test_a_failing_strategy_exits_3_with_the_tables_state(velmora, tmp_path, cap
         raise RuntimeError("screen lost")
 
     monkeypatch.setattr(SimKestrova, "click_on_number", lost_screen)
-    assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_STRATEGY_ERROR
+    assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == ExitCode.STRATEGY_ERROR
     err = capsys.readouterr().err
     assert "The strategy stopped with an error: RuntimeError: screen lost" in err
     assert "chips still on the table (11.00 EUR)" in err
@@ -322,7 +408,7 @@ def test_an_interrupt_exits_130_and_leaves_only_complete_files(velmora, tmp_path
         monkeypatch.setattr(records.csv, "writer", HalfWriter)
     else:
         monkeypatch.setattr(target, interrupt)
-    assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_INTERRUPTED
+    assert run_cli(["--seed", "3", "--out", str(tmp_path)]) == ExitCode.INTERRUPTED
     err = capsys.readouterr().err
     assert "Traceback" not in err and "interrupted" in err.lower()
     assert not any(path.name.endswith(".part") for path in tmp_path.rglob("*"))
@@ -351,9 +437,11 @@ def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys
         return real_replace(source, target)
 
     monkeypatch.setattr(os, "replace", disk_full)
-    assert run_cli(argv + ["--out", str(tmp_path)]) == cli.EXIT_WRITE_FAILED
+    assert run_cli(argv + ["--out", str(tmp_path)]) == ExitCode.WRITE_FAILED
     err = capsys.readouterr().err.splitlines()
-    assert err[-1] == f"velmora-play: error: cannot write {the_run_folder(tmp_path) / name}: No space left on device"
+    assert (
+        err[-1] == f"velmora-play play: error: cannot write {the_run_folder(tmp_path) / name}: No space left on device"
+    )
     assert not [line for line in err if "Traceback" in line]
     assert not any(path.name == name or path.name.endswith(".part") for path in tmp_path.rglob("*"))
 
@@ -371,7 +459,7 @@ def test_test_mode_quits_on_q_or_end_of_input_with_the_tables_state(velmora, tmp
         return entry
 
     monkeypatch.setattr("builtins.input", typed)
-    assert run_cli(["--test-mode", "--seed", "3", "--out", str(tmp_path)]) == cli.EXIT_INTERRUPTED
+    assert run_cli(["--test-mode", "--seed", "3", "--out", str(tmp_path)]) == ExitCode.INTERRUPTED
     err = capsys.readouterr().err
     assert "Traceback" not in err and "Interrupted" in err
     # the player sees the round's stake before typing its result, and the table as it was left
@@ -455,7 +543,7 @@ def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora,
         process.kill()
 
     err = "".join(progress)
-    assert process.returncode == cli.EXIT_INTERRUPTED
+    assert process.returncode == ExitCode.INTERRUPTED
     (head,) = [line for line in out.splitlines() if line.startswith("PARTIAL SUMMARY")]
     finished = int(re.search(r"the (\d+) sessions finished before the interrupt", head).group(1))
     assert 3 <= finished < 100000

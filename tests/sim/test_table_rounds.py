@@ -133,7 +133,7 @@ def test_the_balance_chart_keeps_the_curve_readable_and_the_limit_line_visible(g
     from velmora_sim import chart
 
     figure = chart.balance_figure(
-        [0, 1, 2, 3], [500, 489, 462, 500], initial=500, goal=goal, max_loss=200, stakes=[(1, 11), (2, 27)]
+        [0, 1, 2, 3], [500, 489, 462, 500], initial=500, goal=goal, loss_limit=200, stakes=[(1, 11), (2, 27)]
     )
     balance_axes, stake_axes = figure.axes
     low, high = balance_axes.get_ylim()

@@ -3,7 +3,7 @@
 from fractions import Fraction
 
 import pytest
-from table_layout import CORNERS, SPLITS, STRAIGHTS
+from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
 
 from velmora_sim.ledger import Causes, round_causes
 

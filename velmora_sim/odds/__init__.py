@@ -1,6 +1,6 @@
 """Exact odds of the Velmora scheme, the fair-game ceiling and bold play.
 
-`velmora-play --odds` computes what a session with given settings ends in,
+`velmora-play odds` computes what a session with given settings ends in,
 exactly, from the scheme's own arithmetic (velmora_sim._odds, a native core),
 beside the best that any betting scheme could do on a fair game and what bold
 play on red or black does on the same table. Lists of settings are swept.

@@ -1,50 +1,52 @@
-"""velmora-play --odds: the odds of one setting, or of every combination of lists."""
+"""velmora-play odds: the odds of one setting, or of every combination of lists."""
 
 from __future__ import annotations
 
 import json
-import sys
 from argparse import Namespace
 
 from .. import chart
 from ..files import UnusableFolder, run_folder
+from ..options import BadInput, ExitCode, base_unit_warnings, check_money, check_progression
+from ..output import say
 from .report import as_json, lines, sweep_lines
-from .solve import FALLBACK_SESSIONS, default_max_states
+from .solve import default_max_states, max_states_problem
 from .sweep import case_of, combinations, solve_all, varied
-
-EXIT_BAD_INPUT = 2
-EXIT_INTERRUPTED = 130
 
 
 def run(args: Namespace, prog: str) -> int:
-    from ..cli import BadInput, validate
-
     settings = combinations(args)
     warnings: dict[str, None] = {}
-    for one in settings:
-        try:
-            warnings.update(dict.fromkeys(validate(one)))
-        except BadInput as problem:
-            print(f"{prog}: error: {problem}", file=sys.stderr)
-            return EXIT_BAD_INPUT
     try:
+        for one in settings:
+            warnings.update(dict.fromkeys(_check(one)))
+        if args.max_states is not None and (problem := max_states_problem(args.max_states)):
+            raise BadInput(problem)
+        if args.sessions < 1:
+            raise BadInput(f"--sessions must be at least 1 (got {args.sessions})")
         # the charts go into a new folder of this run's own, checked before the solve
         args.out = run_folder(args.out, "odds")
-    except UnusableFolder as problem:
-        print(f"{prog}: error: {problem}", file=sys.stderr)
-        return EXIT_BAD_INPUT
+    except (BadInput, UnusableFolder) as problem:
+        say(f"{prog}: error: {problem}", error=True)
+        return ExitCode.BAD_INPUT
     for warning in warnings:
-        print(warning, file=sys.stderr)
+        say(warning, error=True)
     max_states = args.max_states or default_max_states()
-    sessions = args.sessions if args.sessions > 1 else FALLBACK_SESSIONS
     try:
-        results = solve_all([case_of(one) for one in settings], max_states, sessions, args.seed)
+        results = solve_all([case_of(one) for one in settings], max_states, args.sessions, args.seed)
     except KeyboardInterrupt:
-        print("\nInterrupted: no odds were computed", file=sys.stderr)
-        return EXIT_INTERRUPTED
+        say("\nInterrupted: no odds were computed", error=True)
+        return ExitCode.INTERRUPTED
     if len(results) == 1:
         return _one(results[0], args, max_states)
     return _many(results, varied(args), args)
+
+
+def _check(one: Namespace) -> list[str]:
+    """The options of one combination: raises BadInput, returns the warnings."""
+    check_money(one)
+    check_progression(one)
+    return base_unit_warnings(one, one.ladder_step)
 
 
 def _one(odds, args: Namespace, max_states: int) -> int:
@@ -54,12 +56,13 @@ def _one(odds, args: Namespace, max_states: int) -> int:
     if args.json:
         data = as_json(odds)
         data["final_balance_png"] = None if png is None else str(png)
-        print(json.dumps(data))
-        return 0
-    print("\n".join(lines(odds, max_states)))
+        say(json.dumps(data))
+        return ExitCode.OK
+    for line in lines(odds, max_states):
+        say(line)
     if png is not None:
-        print(f"\nFiles written:\n  {png}")
-    return 0
+        say(f"\nFiles written:\n  {png}")
+    return ExitCode.OK
 
 
 def _many(results, changing: list[str], args: Namespace) -> int:
@@ -68,17 +71,18 @@ def _many(results, changing: list[str], args: Namespace) -> int:
     if args.json:
         ranked = sorted(results, key=lambda odds: odds.won, reverse=True)
         heatmap = None if png is None else str(png)
-        print(json.dumps({"results": [as_json(odds) for odds in ranked], "heatmap_png": heatmap}))
-        return 0
-    print("\n".join(sweep_lines(results, shown)))
+        say(json.dumps({"results": [as_json(odds) for odds in ranked], "heatmap_png": heatmap}))
+        return ExitCode.OK
+    for line in sweep_lines(results, shown):
+        say(line)
     if png is not None:
-        print(f"\nFiles written:\n  {png}")
-    return 0
+        say(f"\nFiles written:\n  {png}")
+    return ExitCode.OK
 
 
 def _draw(make):
     if not chart.available():
-        print("[chart] matplotlib is not installed: no odds chart drawn (pip install '.[play]')", file=sys.stderr)
+        say("[chart] matplotlib is not installed: no odds chart drawn (pip install '.[play]')", error=True)
         return None
     return make()
 

@@ -8,15 +8,9 @@ import os
 import signal
 from argparse import Namespace
 
+from ..options import LISTABLE
 from .case import OddsCase
 from .solve import Odds, exact_or_sampled
-
-LISTABLE = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
-
-
-def listed(args: Namespace) -> list[str]:
-    """The options given as lists."""
-    return [name for name in LISTABLE if isinstance(getattr(args, name), list)]
 
 
 def combinations(args: Namespace) -> list[Namespace]:

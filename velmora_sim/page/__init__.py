@@ -1,4 +1,4 @@
-"""The host's settings page in a browser: `velmora-play --page`.
+"""The host's settings page in a browser: `velmora-play page`.
 
 A stand-in for the host application's page (`host/`) is copied into the
 run's folder, the installer `Plinthor` adds the strategy to the copy, and a

@@ -1,4 +1,4 @@
-"""velmora-play --page: the host page with the strategy installed, served until Ctrl-C.
+"""velmora-play page: the host page with the strategy installed, served until Ctrl-C.
 
 The run's folder holds the patched copy of the page (`page/`), the host's
 settings file under the simulated APPDATA (`appdata/Ambrisel/form_data.txt`)
@@ -8,77 +8,63 @@ and one folder of records and charts per session played (`sessions/`).
 from __future__ import annotations
 
 import os
-import sys
 
-from .. import cli
 from ..files import UnusableFolder, run_folder
-from ..odds.sweep import listed
+from ..options import (
+    BadInput,
+    ExitCode,
+    base_unit_warnings,
+    check_money,
+    check_single_values,
+    check_table,
+    require_strategy,
+)
+from ..output import say
 from .form_session import FormSessions
 from .install import InstallFailed, copy_host_page, install_strategy
 from .server import PageServer
 
-# Options that make no sense for sessions started from the page.
-_ONE_SESSION_EACH = ("sessions", "test_mode", "real_time", "compare_estimate", "show_chart", "odds")
 
-
-def check(args, parser) -> None:
-    """Raises cli.BadInput for options that the page does not take."""
-    if listed(args):
-        raise cli.BadInput(f"--{_option(listed(args)[0])} takes a list only with --odds")
-    for name in _ONE_SESSION_EACH:
-        if getattr(args, name) != parser.get_default(name):
-            raise cli.BadInput(f"--page plays one session for each submit of its form: leave out --{_option(name)}")
-    for name in ("wait", "ladder_step"):
-        if getattr(args, name) != parser.get_default(name):
-            raise cli.BadInput(f"--page takes the wait and the ladder step from its form: leave out --{_option(name)}")
-
-
-def _option(name: str) -> str:
-    return name.replace("_", "-")
-
-
-def run(args, parser) -> int:
+def run(args, prog: str) -> int:
     try:
-        check(args, parser)
-        for warning in cli.validate(args):
-            print(warning, file=sys.stderr)
-    except cli.BadInput as problem:
-        print(f"{parser.prog}: error: {problem}", file=sys.stderr)
-        return cli.EXIT_BAD_INPUT
-    if not cli.strategy_loads(parser.prog):
-        return cli.EXIT_BAD_INPUT
-    try:
+        check_single_values(args)
+        check_money(args)
+        check_table(args)
+        warnings = base_unit_warnings(args)  # the ladder step comes with each form
+        require_strategy()
         folder = run_folder(args.out, "page")
-    except UnusableFolder as problem:
-        print(f"{parser.prog}: error: {problem}", file=sys.stderr)
-        return cli.EXIT_BAD_INPUT
+    except (BadInput, UnusableFolder) as problem:
+        say(f"{prog}: error: {problem}", error=True)
+        return ExitCode.BAD_INPUT
+    for warning in warnings:
+        say(warning, error=True)
     page = copy_host_page(folder / "page")
     try:
         install_strategy(page)
     except InstallFailed as failed:
-        print(f"{parser.prog}: error: the installer did not patch {page}:\n{failed}", file=sys.stderr)
-        return cli.EXIT_INSTALL_FAILED
-    return serve(page, FormSessions(args, folder, announce=_say), parser.prog)
+        say(f"{prog}: error: the installer did not patch {page}:\n{failed}", error=True)
+        return ExitCode.INSTALL_FAILED
+    return serve(page, FormSessions(args, folder, announce=_announce), prog)
 
 
-def _say(line: str) -> None:
-    print(line, flush=True)
+def _announce(line: str) -> None:
+    say(line, flush=True)
 
 
 def serve(page, sessions: FormSessions, prog: str) -> int:
     server = PageServer(page, sessions)
     try:
-        _say(f"The host page with Velmora installed: {server.url} (files in {sessions.folder}; Ctrl-C stops)")
+        _announce(f"The host page with Velmora installed: {server.url} (files in {sessions.folder}; Ctrl-C stops)")
         server.serve_forever()
     except KeyboardInterrupt:
         # A session still playing is ended first: the strategy module must not
         # be running in another thread while the interpreter shuts down.
         ended = sessions.stop()
-        print(f"\n{prog}: stopped (sessions played: {sessions.played})", file=sys.stderr, flush=True)
+        say(f"\n{prog}: stopped (sessions played: {sessions.played})", error=True, flush=True)
         if not ended:  # it printed nothing for the whole wait: leave without it
-            print(f"{prog}: a session did not end in time; leaving it", file=sys.stderr, flush=True)
-            os._exit(cli.EXIT_INTERRUPTED)
-        return cli.EXIT_INTERRUPTED
+            say(f"{prog}: a session did not end in time; leaving it", error=True, flush=True)
+            os._exit(ExitCode.INTERRUPTED)
+        return ExitCode.INTERRUPTED
     finally:
         server.server_close()
-    return 0
+    return ExitCode.OK

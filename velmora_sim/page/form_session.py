@@ -21,8 +21,8 @@ from collections.abc import Callable
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from .. import cli
 from ..files import WriteFailed, failure_reason, write_atomically
+from ..options import BadInput, check_session, play_settings
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
 
@@ -137,12 +137,12 @@ class FormSessions:
         if chosen != PLAYED_STRATEGY:
             raise Refused(f"this table plays the {PLAYED_STRATEGY} strategy only (the form chose {chosen!r})")
         wait, ladder_step = load_velmora().process_velmora_data(form)
-        session_args = self._session_args(wait, ladder_step)
+        options = self._form_options(wait, ladder_step)
         try:
-            warnings = cli.validate(session_args)
-        except cli.BadInput as problem:  # in the words of the form, not of the command's options
+            warnings = check_session(options)
+        except BadInput as problem:  # in the words of the form, not of the command's options
             raise Refused(str(problem).replace("--wait", "wait").replace("--ladder-step", "ladder step")) from None
-        settings = cli.settings_from(session_args)
+        settings = play_settings(options)
         settings.from_settings_file = True
         number = self.played + 1
         session_folder = self.folder / "sessions" / f"{number:03d}-seed{settings.seed}"
@@ -168,7 +168,7 @@ class FormSessions:
         )
         return FormSession(number, form, wait, ladder_step, warnings, run, log.lines)
 
-    def _session_args(self, wait: int, ladder_step: float) -> argparse.Namespace:
+    def _form_options(self, wait: int, ladder_step: float) -> argparse.Namespace:
         """The command's options with the form's settings, checked as the command checks its own."""
         if not math.isfinite(ladder_step):
             raise Refused(f"a ladder step of {ladder_step} cannot be staked")

@@ -30,9 +30,10 @@ import random
 import types
 from dataclasses import dataclass
 
-from hostile_values import Raise, exceptions, values
 from hypothesis import strategies as st
-from velmora_names import NAMES
+
+from helpers.hostile_values import Raise, exceptions, values
+from helpers.velmora_names import NAMES
 
 
 class BudgetSpent(BaseException):
