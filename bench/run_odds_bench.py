@@ -165,7 +165,13 @@ def whole_grid(seconds: float):
             continue
         if not r["complete"]:
             sampled.append(case)
-        largest = max(largest, (peak_kb, case))
+        largest = max(largest, (peak_kb, case), key=lambda pair: pair[0])
+        done = "exact" if r["complete"] else "over the budget"
+        print(
+            f"  {case.describe()}: {r['states']:,} states, {r['held_states']:,} held, {cpu:.2f} s CPU, "
+            f"{peak_kb / 1024:.0f} MB peak resident, {done}",
+            flush=True,
+        )
     print(f"  largest peak resident: {largest[0] / 1024:.0f} MB ({largest[1].describe() if largest[1] else '-'})")
     print(f"  solved exactly: {len(GRID) - len(unfinished) - len(sampled)}; over the budget: {len(sampled)}")
     for case in unfinished:
