@@ -27,7 +27,7 @@ from velmora_sim import _odds  # noqa: E402
 from velmora_sim.many import play_many  # noqa: E402
 from velmora_sim.odds.case import OddsCase  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
-from velmora_sim.session import SessionSettings  # noqa: E402
+from velmora_sim.session import PlaySettings  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 from helpers.scheme_reference import enumerate_sessions  # noqa: E402
@@ -205,7 +205,7 @@ def main():
     )
 
     # 2. The sampling baseline: end-to-end sessions, scaled to 20,000.
-    settings = SessionSettings(seed=1)
+    settings = PlaySettings(seed=1)
     wall, cpu = time.perf_counter(), time.process_time()
     play_many(settings, sampled, progress=iter)
     per_session_wall = (time.perf_counter() - wall) / sampled

@@ -11,6 +11,7 @@
 #include "velmora_sim/odds/native/exact_solver.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <compare>
 #include <map>
 #include <stdexcept>
@@ -54,6 +55,7 @@ struct FinalBalance {
 
 constexpr std::uint32_t kUnvisited = 0xffffffffu;
 constexpr std::uint32_t kDone = 0xffffffffu;  // a state's link once its component is complete
+constexpr double kLargestRatio = 0.99;  // past it, passes to the end are as quick as a leap
 
 // Rough sizes of a node of the standard maps, for the memory figure.
 constexpr std::size_t kWaitingNodeBytes = 64;
@@ -75,6 +77,7 @@ private:
     std::uint32_t add(const StateKey& key);
     void order_components();
     void solve_components();
+    void solve_cycles(std::size_t begin, std::size_t end);
     void play(std::uint32_t number);
     void forget_peak();
     std::size_t bytes_held() const;
@@ -108,6 +111,7 @@ private:
     // `component_end_` where each ends.
     std::vector<std::uint32_t> index_, low_, stack_, order_, component_end_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> calls_;  // (state, next edge)
+    std::vector<double> extra_;  // probability played beyond what was left, by position in a component
 
     double spins_ = 0, wagered_ = 0, resets_ = 0;  // of the peak being solved
 };
@@ -284,33 +288,66 @@ void PeakByPeak::play(std::uint32_t number) {
 // states of a component with cycles are played in the order the search
 // reached them, pass after pass, until no more than `tolerance_` of what
 // entered the component is left in it.
+//
+// Pass after pass, what is left shrinks by a nearly fixed ratio q. After
+// two plain passes, a pass plays what is left divided by (1 - q): the rest
+// of the geometric series at once. Any extra probability played is exact
+// as long as it is taken back afterwards (the passes are linear), so the
+// extra is subtracted from what that pass leaves; what remains is the
+// error of the estimate, small and of either sign, and the passes go on
+// until it is below the tolerance.
 void PeakByPeak::solve_components() {
     spins_ = wagered_ = resets_ = 0;
     for (std::size_t c = component_end_.size(); c-- > 0;) {
         const std::size_t begin = c == 0 ? 0 : component_end_[c - 1];
         const std::size_t end = component_end_[c];
+        every(end - begin);
         if (end - begin == 1) {
             play(order_[begin]);
             if (mass_[order_[begin]] == 0.0) continue;  // no loop to itself
         }
-        double entered = 0.0;
-        for (std::size_t k = begin; k < end; ++k) entered += mass_[order_[k]];
-        for (;;) {
-            for (std::size_t k = end; k-- > begin;) play(order_[k]);
-            ++result_.sweeps;
-            double left = 0.0;
-            for (std::size_t k = begin; k < end; ++k) left += mass_[order_[k]];
-            every(end - begin);
-            if (left <= tolerance_ * entered) {
-                result_.unresolved += left;
-                break;
-            }
-        }
+        solve_cycles(begin, end);
     }
-    every(component_end_.size());
     result_.expected_spins += spins_;
     result_.expected_wagered += wagered_;
     result_.expected_resets += resets_;
+}
+
+void PeakByPeak::solve_cycles(std::size_t begin, std::size_t end) {
+    double entered = 0.0;
+    for (std::size_t k = begin; k < end; ++k) entered += std::fabs(mass_[order_[k]]);
+    double last = entered, ratio = 0.0;
+    int plain = 0;  // plain passes since the last leap
+    for (;;) {
+        const bool leap = plain >= 2 && ratio > 0.0 && ratio < kLargestRatio;
+        if (leap) {
+            extra_.resize(end - begin);
+            for (std::size_t k = begin; k < end; ++k) {
+                double& mass = mass_[order_[k]];
+                extra_[k - begin] = mass * (ratio / (1.0 - ratio));
+                mass += extra_[k - begin];
+            }
+        }
+        for (std::size_t k = end; k-- > begin;) play(order_[k]);
+        ++result_.sweeps;
+        if (leap)
+            for (std::size_t k = begin; k < end; ++k) mass_[order_[k]] -= extra_[k - begin];
+        double left = 0.0;
+        for (std::size_t k = begin; k < end; ++k) left += std::fabs(mass_[order_[k]]);
+        every(end - begin);
+        if (left <= tolerance_ * entered) {
+            result_.unresolved += left;
+            for (std::size_t k = begin; k < end; ++k) mass_[order_[k]] = 0.0;
+            return;
+        }
+        if (leap) {
+            plain = 0;
+        } else {
+            ratio = left / last;
+            ++plain;
+        }
+        last = left;
+    }
 }
 
 std::size_t PeakByPeak::bytes_held() const {
