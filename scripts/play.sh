@@ -13,6 +13,8 @@
 # The install is skipped when the sources have not changed since the last one
 # (building the strategy module takes minutes).
 set -euo pipefail
+# A relative --out FOLDER is the caller's folder, not the project's.
+caller="$PWD"
 cd "$(dirname "$0")/.."
 
 sources_stamp() {
@@ -34,4 +36,6 @@ if [ -z "$stamp" ] || [ "$(cat .venv/.play-installed 2>/dev/null)" != "$stamp" ]
     .venv/bin/python -m pip install --quiet ".[play]"
     printf '%s\n' "$stamp" > .venv/.play-installed
 fi
-exec .venv/bin/velmora-play "$@"
+project="$PWD"
+cd "$caller"
+exec "$project/.venv/bin/velmora-play" "$@"

@@ -36,4 +36,10 @@ export LD_PRELOAD="$ASAN_RUNTIME $CXX_RUNTIME"
 export ASAN_OPTIONS="detect_leaks=0:strict_init_order=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export PYTHONMALLOC=malloc
-exec .venv-asan/bin/python -m pytest "$@"
+# The packaging checks (tests/frozen, tests/wheel) are left out: they check
+# how the modules are packaged, not how they use memory, and are the
+# slowest tests of the suite. The wheel check builds an ordinary wheel
+# anyway, and the frozen host starts without the preloaded runtime that
+# sanitized modules bundled into it would need. scripts/test.sh runs them.
+export PYTHONSAFEPATH=1  # the installed package, not the checkout (see scripts/test.sh)
+exec .venv-asan/bin/python -m pytest --ignore=tests/frozen --ignore=tests/wheel "$@"

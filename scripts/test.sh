@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Builds and installs both extension modules with the test tools into .venv
-# (Python 3.12), then runs the whole test suite. Extra arguments go to pytest.
+# Builds the project's wheel (both extension modules and the simulator) into
+# build/wheelhouse, installs it with the test tools into .venv (Python 3.12),
+# then runs the whole test suite. Extra arguments go to pytest. The wheel
+# stays there: the wheel check (tests/wheel) repairs and checks the very
+# wheel the suite ran against, with no second build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/python312.sh
 [ -x .venv/bin/python ] || "$PYTHON312" -m venv .venv
-.venv/bin/python -m pip install -q ".[test,play]"
+rm -rf build/wheelhouse
+.venv/bin/python -m pip wheel -q --no-deps -w build/wheelhouse .
+WHEEL=$(ls build/wheelhouse/velmora-*.whl)
+# The same version may be installed already: the new build replaces it.
+.venv/bin/python -m pip install -q --force-reinstall --no-deps "$WHEEL"
+.venv/bin/python -m pip install -q "$WHEEL[test,play]"
+# The suite tests the installed package: with a safe path the project
+# folder is not put first on sys.path, so the checkout's velmora_sim, which
+# has no native core, never shadows it (in the test processes' children too).
+export PYTHONSAFEPATH=1
 exec .venv/bin/python -m pytest "$@"

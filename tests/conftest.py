@@ -1,18 +1,26 @@
 """Shared fixtures: the built Velmora module, loaded against a recording host,
-and the built Plinthor module.
+the built Plinthor module, and a headless browser.
 
 The host modules `Kestrova` and `Vistrel` must be importable before Velmora
 is; placeholders are registered here, and each test binds a fresh `FakeHost`
 on the module (the strategy looks its host up at the moment of every call).
+
+The browser is Debian's Chromium driven through its own chromedriver; both
+are named explicitly, so Selenium never looks for (or downloads) a driver of
+its own.
 """
 
 import contextlib
+import importlib.util
 import io
+import os
+import shutil
 import sys
 import types
 
 import pytest
 from helpers.fakehost import FakeHost
+from helpers.needed_tools import unavailable
 
 for _name in ("Kestrova", "Vistrel"):
     sys.modules.setdefault(_name, types.ModuleType(_name))
@@ -22,6 +30,19 @@ try:
 except ImportError as error:  # one clear failure instead of one per test
     _velmora = None
     _import_error = error
+
+
+def pytest_sessionstart(session):
+    """The project folder first on sys.path (`python -m pytest` without -P)
+    hides the installed simulator behind the checkout's, which has no native
+    core: say so once instead of failing every odds and table test."""
+    simulator = importlib.util.find_spec("velmora_sim")
+    if simulator is not None and importlib.util.find_spec("velmora_sim._odds") is None:
+        pytest.exit(
+            f"velmora_sim is imported from {simulator.origin}, which has no native core: "
+            "run the suite on the installed package (scripts/test.sh, or python -P -m pytest)",
+            returncode=pytest.ExitCode.USAGE_ERROR,
+        )
 
 
 @pytest.fixture(scope="session")
@@ -53,3 +74,24 @@ def plinthor(tmp_path_factory):
         finally:
             del sys._MEIPASS
     return sys.modules["Plinthor"]
+
+
+@pytest.fixture(scope="session")
+def browser():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    chromium, driver_path = shutil.which("chromium"), shutil.which("chromedriver")
+    if chromium is None or driver_path is None:
+        unavailable("headless Chromium is not installed (apt-get install chromium chromium-driver)")
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1000,900"):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    # The browser is not ours: a sanitizer runtime preloaded for our modules stays out of it.
+    environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    service = Service(executable_path=driver_path, env=environment)
+    driver = webdriver.Chrome(options=options, service=service)
+    yield driver
+    driver.quit()

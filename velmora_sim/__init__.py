@@ -7,8 +7,3 @@ session on it; velmora_sim.session binds it on the strategy module.
 """
 
 __version__ = "0.1.0"
-
-# The native core (_odds) lives in the installed package; a checkout that
-# comes first on sys.path (python -m pytest in the project folder) finds it
-# there too.
-__path__ = __import__("pkgutil").extend_path(__path__, __name__)

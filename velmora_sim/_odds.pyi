@@ -1,4 +1,4 @@
-"""Native core of velmora-play --odds: the exact odds, seeded sessions and bold play."""
+"""Native core of velmora-play --odds: the exact odds, seeded sessions, bold play and the scheme's tables."""
 
 from typing import Any
 
@@ -17,3 +17,19 @@ def bold_play(
 ) -> dict[str, Any]: ...
 def wheel(seed: int, count: int) -> list[int]: ...
 def bytes_per_state() -> int: ...
+
+# The scheme's tables and labels, as the live session and the odds core hold them.
+OUTCOMES: tuple[str, ...]
+LIMIT_KINDS: tuple[str, ...]
+SPLITS: tuple[tuple[int, int], ...]
+STRAIGHTS: tuple[int, ...]
+CORNER_TOP_LEFTS: tuple[int, ...]
+REGIONS_AT_STEP: dict[int, int]
+GROSS_RETURN: dict[str, float]
+LADDER_START: float
+POCKETS: int
+HISTORY_LENGTH: int
+RESULT_CLASSES: list[tuple[bool, int, int, int]]
+
+def label(settings: dict[str, Any], balance: float) -> str: ...
+def trace(settings: dict[str, Any], history: list[int], latest: int, results: list[int]) -> dict[str, Any]: ...

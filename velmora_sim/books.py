@@ -18,6 +18,13 @@ corners), up by the ladder step after a Step-3 loss, down by it after a Step-3
 win but never below 2.0. A Step-3 round whose placed stake is not the ladder's
 stake rounded to cents has lost track; it gets no booking, and its difference
 stays unexplained.
+
+This replay of the strategy's books is kept apart from the strategy's own
+rules (common/progression.hpp) on purpose: it is the ledger's independent
+auditor, rebuilt from what the table saw, so a fault in the strategy shows
+as a difference instead of being repeated here. It is the only such copy;
+the scheme's tables (regions per step, gross returns, the ladder's start)
+come from the native module.
 """
 
 from __future__ import annotations
@@ -25,15 +32,18 @@ from __future__ import annotations
 from dataclasses import dataclass
 from fractions import Fraction
 
-from . import layout
+from . import _odds, layout
 from .chips import cents
 from .table import RoundRecord
 
-LADDER_START = 2.0
+LADDER_START = _odds.LADDER_START
 
 # Regions the scheme covers at each step: 11 splits, then the 16 numbers
 # they hold, then 4 corners.
-REGIONS_AT_STEP = {1: 11, 2: 27, 3: 31}
+REGIONS_AT_STEP = _odds.REGIONS_AT_STEP
+
+# The strategy's gross return per region holding the result (floats, as it books them).
+_GROSS = _odds.GROSS_RETURN
 
 _KINDS_AT_STEP = {
     frozenset({"split"}): 1,
@@ -75,12 +85,12 @@ class StakePlan:
         """The strategy's payout when `hits` regions of each kind hold the result."""
         payout = 0.0
         if self.step >= 2 and hits.get("straight"):
-            payout += 36.0 * self.unit("straight")
+            payout += _GROSS["straight"] * self.unit("straight")
         for _ in range(hits.get("split", 0)):
-            payout += 18.0 * self.unit("split")
+            payout += _GROSS["split"] * self.unit("split")
         if self.step >= 3:
             for _ in range(hits.get("corner", 0)):
-                payout += 9.0 * self.unit("corner")
+                payout += _GROSS["corner"] * self.unit("corner")
         return payout
 
 

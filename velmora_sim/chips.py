@@ -14,7 +14,8 @@ from fractions import Fraction
 from functools import cached_property, lru_cache
 from math import gcd
 
-LIMIT_KINDS = ("straight_up", "split", "street", "corner", "double_street", "dozen_or_column", "even_chance")
+# The kinds of the table maximums, each at its index in a currency's limits.
+from ._odds import LIMIT_KINDS as LIMIT_KINDS
 
 
 @dataclass(frozen=True)

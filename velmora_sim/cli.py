@@ -19,14 +19,18 @@ from . import __version__
 from .chips import CURRENCIES
 from .files import WriteFailed
 from .odds.solve import FALLBACK_SESSIONS
-from .options import ExitCode
-from .output import say
+from .options import MAX_AMOUNT, ExitCode
+from .output import guarded_output, reader_gone, say
 from .play_command import OUTCOME_TEXT
 
 PROG = "velmora-play"
 DEFAULT_COMMAND = "play"
 
 _BAD_INPUT = "bad arguments or an unusable --out folder (one line, nothing done)"
+_READER_GONE = (
+    "the reader of the output went away (as with | head): the output stopped there, the run went on to its end "
+    "and wrote its files"
+)
 _EXIT_MEANINGS = {
     "play": {
         ExitCode.OK: "played, every cent between the strategy's balance and the table's account explained",
@@ -37,12 +41,14 @@ _EXIT_MEANINGS = {
         ExitCode.WRITE_FAILED: "a file could not be written (the line names it; no half-written file is left)",
         ExitCode.INTERRUPTED: "interrupted by Ctrl-C, or q (or end of input) in --test-mode: the table's state, or "
         "the summary of the sessions finished so far, is printed",
+        ExitCode.READER_GONE: _READER_GONE,
     },
     "odds": {
         ExitCode.OK: "the odds are printed",
         ExitCode.BAD_INPUT: _BAD_INPUT,
         ExitCode.WRITE_FAILED: "a chart could not be written (the line names it; no half-written file is left)",
         ExitCode.INTERRUPTED: "interrupted by Ctrl-C: no odds were computed",
+        ExitCode.READER_GONE: _READER_GONE,
     },
     "page": {
         ExitCode.BAD_INPUT: _BAD_INPUT,
@@ -88,7 +94,11 @@ def _amounts(text: str):
     parts = [part.strip() for part in text.split(",")]
     if not all(parts):
         raise argparse.ArgumentTypeError(f"{text!r} has an empty entry: give numbers separated by commas")
-    return [_amount(part) for part in parts]
+    values = [_amount(part) for part in parts]
+    repeated = [value for k, value in enumerate(values) if value in values[:k]]
+    if repeated:
+        raise argparse.ArgumentTypeError(f"{text!r} lists {repeated[0]} more than once")
+    return values
 
 
 def _whole(text: str) -> int:
@@ -98,6 +108,12 @@ def _whole(text: str) -> int:
         raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
 
 
+def _folder(text: str) -> Path:
+    if not text.strip():
+        raise argparse.ArgumentTypeError("an empty folder name: give a folder, e.g. out")
+    return Path(text)
+
+
 def _parent() -> argparse.ArgumentParser:
     return argparse.ArgumentParser(add_help=False)
 
@@ -105,7 +121,11 @@ def _parent() -> argparse.ArgumentParser:
 def _amount_options() -> argparse.ArgumentParser:
     """The session's money and currency: every command."""
     parent = _parent()
-    money = parent.add_argument_group("the session")
+    money = parent.add_argument_group(
+        "the session",
+        f"Amounts are whole cents from 0.01 to {MAX_AMOUNT:,}: beyond that a double, which the strategy keeps its "
+        "balance in, cannot hold the cents exactly.",
+    )
     money.add_argument(
         "--base-unit",
         type=_amounts,
@@ -218,7 +238,7 @@ def _out_option() -> argparse.ArgumentParser:
     parent = _parent()
     parent.add_argument_group("the run").add_argument(
         "--out",
-        type=Path,
+        type=_folder,
         default=Path("out/velmora-play"),
         metavar="FOLDER",
         help="where each run's folder of records, e-mail and charts goes; each run writes into a new sub-folder "
@@ -382,7 +402,17 @@ def _runner(command: str):
 
 
 def main(argv=None) -> int:
-    args, command = parse(sys.argv[1:] if argv is None else argv)
+    with guarded_output():
+        args, command = parse(sys.argv[1:] if argv is None else argv)
+        code = _run(args, command)
+        # The page server serves on without a reader; the other commands end
+        # as a Unix tool whose reader went away.
+        if reader_gone() and args.command != "page":
+            return ExitCode.READER_GONE
+        return code
+
+
+def _run(args: argparse.Namespace, command: argparse.ArgumentParser) -> int:
     try:
         return _runner(args.command)(args, command.prog)
     except WriteFailed as problem:

@@ -34,6 +34,25 @@ def failure_reason(error: OSError) -> str:
     return error.strerror or str(error)
 
 
+def _file_mode() -> int:
+    """The mode a plain open() would give a new file: 0666 less the umask.
+    The temporary file is made with 0600 and gets this mode before its move."""
+    return 0o666 & ~_umask()
+
+
+def _umask() -> int:
+    # Read where the system shows it: setting the umask to read it back would
+    # change it for a moment under the page server's other threads.
+    with contextlib.suppress(OSError, ValueError):
+        with open("/proc/self/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("Umask:"):
+                    return int(line.split()[1], 8)
+    mask = os.umask(0o022)
+    os.umask(mask)
+    return mask
+
+
 def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = False) -> Path:
     """Writes `path` through `write(handle)`, all at once."""
     path = Path(path)
@@ -46,6 +65,7 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
         with os.fdopen(handle_no, **mode) as handle:
             write(handle)
+        os.chmod(temporary, _file_mode())
         os.replace(temporary, path)
     except OSError as error:
         _remove(temporary)
@@ -78,3 +98,10 @@ def run_folder(parent: Path, label: str, now: Callable[[], float] = time.time) -
     except OSError as error:
         raise UnusableFolder(f"the output folder {parent} cannot be used: {failure_reason(error)}") from None
     return folder
+
+
+def remove_if_empty(folder: Path) -> None:
+    """Removes a run's folder that nothing was written into (an interrupted or
+    sampled run), so that no empty folder is left behind."""
+    with contextlib.suppress(OSError):  # not empty, or already gone: kept as it is
+        Path(folder).rmdir()

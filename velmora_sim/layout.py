@@ -13,13 +13,15 @@ straight 36, split 18, corner 9, even chance 2.
 
 from __future__ import annotations
 
+from .chips import LIMIT_KINDS
+
 BLACK = frozenset({2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35})
 
 GROSS_RETURN = {"straight": 36, "split": 18, "corner": 9, "black": 2}
 
-# Which entry of the table's maximums (straight_up, split, street, corner,
-# double_street, dozen_or_column, even_chance) bounds each kind of region.
-LIMIT_INDEX = {"straight": 0, "split": 1, "corner": 3, "black": 6}
+# Which entry of the table's maximums bounds each kind of region.
+_LIMIT_KIND = {"straight": "straight_up", "split": "split", "corner": "corner", "black": "even_chance"}
+LIMIT_INDEX = {region: LIMIT_KINDS.index(kind) for region, kind in _LIMIT_KIND.items()}
 
 
 def colour(number: int) -> str:

@@ -271,5 +271,8 @@ def write_histogram(path: Path, many: ManyRun) -> Path | None:
         loss_limit=round(settings.loss_limit, 2),
         currency=settings.currency,
         sessions=len(many.summaries),
-        subtitle=f"seeds {many.summaries[0].seed} to {many.summaries[-1].seed}: {settings.describe()}",
+        subtitle=(
+            ("PARTIAL (interrupted): " if many.interrupted else "")
+            + f"seeds {many.summaries[0].seed} to {many.summaries[-1].seed}: {settings.describe()}"
+        ),
     )

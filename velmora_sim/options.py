@@ -23,6 +23,21 @@ from .chips import CURRENCIES, LIMIT_KINDS, breakdown, cents, fmt, formed_amount
 MAX_LIGHT_SECONDS = 86_400
 MAX_WAIT = 20
 
+# The largest amount of money a session takes, in the currency's units. The
+# strategy keeps its balance as a double rounded to the cent after every bet
+# and payout, so each sum it rounds is off by at most 1.5 units in the last
+# place of the largest balance; the cents survive while that stays below half
+# a cent. Below 2**43 (about 8.8e12) a unit in the last place is at most 2**-9
+# (0.002), so 1.5 of them stay under 0.005. Balance plus goal, with a last
+# win's overshoot, must stay under that: every amount at most 10**12 keeps
+# them under 2.1e12, and the cents (at most 10**14) fit the native core's
+# 64-bit integers.
+MAX_AMOUNT = 10**12
+
+# The largest count or seed: the native core's 64-bit signed integers, which
+# also hold the last seed of a run of sessions.
+MAX_COUNT = 2**63 - 1
+
 # The amounts that `odds` takes as comma-separated lists.
 LISTABLE = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
 
@@ -37,6 +52,7 @@ class ExitCode(IntEnum):
     WRITE_FAILED = 5
     INSTALL_FAILED = 6
     INTERRUPTED = 130
+    READER_GONE = 141  # 128 + SIGPIPE, as a Unix tool whose reader went away
 
 
 class BadInput(Exception):
@@ -61,6 +77,11 @@ def check_money(args: Namespace) -> None:
         value = getattr(args, name)
         if value < 0:
             raise BadInput(f"{option(name)} cannot be negative (got {value})")
+        if value > MAX_AMOUNT:
+            raise BadInput(
+                f"{option(name)} {value} is more than {MAX_AMOUNT:,}: a balance that large loses its cents in the "
+                f"session's arithmetic"
+            )
         if cents(value).denominator != 1:
             raise BadInput(f"{option(name)} must be a whole number of cents (got {value})")
     if args.balance == 0:
@@ -88,18 +109,32 @@ def check_progression(args: Namespace) -> None:
         raise BadInput(f"--ladder-step {args.ladder_step} is too small to move the ladder from 2.0")
     if args.wait > MAX_WAIT:
         raise BadInput(
-            f"--wait {args.wait}: a run of {args.wait} spins outside the scheme's numbers takes about "
-            f"{_spins_to_wait_for(args.wait):.1e} spins to come; at most {MAX_WAIT} is allowed"
+            f"--wait {args.wait}: a run of {args.wait} spins outside the scheme's numbers takes "
+            f"{_spins_to_wait_for(args.wait)} spins to come; at most {MAX_WAIT} is allowed"
         )
 
 
-def _spins_to_wait_for(n: int) -> float:
-    """The mean number of spins until n in a row miss the scheme's 16 numbers."""
+def _spins_to_wait_for(n: int) -> str:
+    """The mean number of spins until n in a row miss the scheme's 16 numbers, in words."""
     miss = 21 / 37
-    try:
-        return (miss**-n - 1) / (1 - miss)
-    except OverflowError:  # beyond about 1,250 spins in a row: more than a double holds
-        return math.inf
+    if n * math.log10(1 / miss) > 300:  # more than a double holds
+        return "more than 1e+300"
+    return f"about {(miss**-n - 1) / (1 - miss):.1e}"
+
+
+def check_count(name: str, value: int, lowest: int = 1) -> None:
+    """A count or seed option: from `lowest` to what the native core holds."""
+    if value < lowest:
+        raise BadInput(f"{option(name)} must be at least {lowest} (got {value})")
+    if value > MAX_COUNT:
+        raise BadInput(f"{option(name)} {value} is more than {MAX_COUNT:,}, the most the program can count to")
+
+
+def check_seeds(seed: int, sessions: int) -> None:
+    """--seed, and the last seed of `sessions` sessions from it."""
+    check_count("seed", seed, lowest=0)
+    if seed + sessions - 1 > MAX_COUNT:
+        raise BadInput(f"--seed {seed} with --sessions {sessions} runs past the largest seed, {MAX_COUNT:,}")
 
 
 def check_table(args: Namespace) -> None:
@@ -118,8 +153,8 @@ def check_table(args: Namespace) -> None:
 
 def check_sessions(args: Namespace) -> None:
     """--sessions with the options that play one session only."""
-    if args.sessions < 1:
-        raise BadInput(f"--sessions must be at least 1 (got {args.sessions})")
+    check_count("sessions", args.sessions)
+    check_seeds(args.seed, args.sessions)
     if args.sessions > 1 and (args.test_mode or args.real_time):
         raise BadInput("--test-mode and --real-time play one session; leave out --sessions")
     if args.compare_estimate and args.sessions < 2:

@@ -6,7 +6,7 @@ from __future__ import annotations
 from argparse import Namespace
 from pathlib import Path
 
-from .files import UnusableFolder, WriteFailed, run_folder
+from .files import UnusableFolder, WriteFailed, remove_if_empty, run_folder
 from .options import (
     BadInput,
     ExitCode,
@@ -40,9 +40,12 @@ def run(args: Namespace, prog: str) -> int:
         return ExitCode.BAD_INPUT
     _say_lines(warnings, error=True)
     settings = play_settings(args)
-    if args.sessions > 1:
-        return _play_many(settings, args.sessions, args.compare_estimate, folder)
-    return _play_one(settings, folder, prog)
+    try:
+        if args.sessions > 1:
+            return _play_many(settings, args.sessions, args.compare_estimate, folder)
+        return _play_one(settings, folder, prog)
+    finally:
+        remove_if_empty(folder)  # stopped before anything was written
 
 
 def _say_lines(lines, indent: str = "", error: bool = False) -> None:
@@ -93,6 +96,8 @@ def _play_many(settings, count: int, compare: bool, folder: Path) -> int:
         estimate = many.built_in_estimate(settings)  # its "Please wait" line comes before the results
         extra = many.estimate_lines(estimate, played.summaries)
     _say_lines(many.report_lines(played) + extra)
+    if played.summaries and played.interrupted:
+        folder = _named_partial(folder, played)
     if played.summaries:
         written = [many.write_csv(folder / "many_sessions.csv", played)]
         png = many.write_histogram(folder / "many_sessions.png", played)
@@ -107,3 +112,15 @@ def _play_many(settings, count: int, compare: bool, folder: Path) -> int:
     if any(s.error for s in played.summaries):
         return ExitCode.STRATEGY_ERROR
     return ExitCode.OK if all(s.ledger_agrees for s in played.summaries) else ExitCode.LEDGER_MISMATCH
+
+
+def _named_partial(folder: Path, played) -> Path:
+    """The folder of a run stopped early, renamed after the seeds it played."""
+    first, last = played.summaries[0].seed, played.summaries[-1].seed
+    planned = folder.name.rsplit("-seeds", 1)
+    renamed = folder.with_name(f"{planned[0]}-seeds{first}-{last}-partial")
+    try:
+        folder.rename(renamed)
+    except OSError:  # a folder of that name exists already: keep the planned name
+        return folder
+    return renamed

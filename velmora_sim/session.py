@@ -181,7 +181,7 @@ class _TypedResults:
             text = text.strip()
             if text.lower() in self.QUIT:
                 raise PlayerQuit(f"typed {text!r}")
-            if text.isdigit() and 0 <= int(text) <= 36:
+            if text.isascii() and text.isdigit() and 0 <= int(text) <= 36:  # not "٣", which int() reads as 3
                 self.latest = text
                 return int(text)
             self.say(f"[table] {text!r} is not a number from 0 to 36; type it again (q to quit)")

@@ -12,6 +12,10 @@ strategy tests it, in the same order:
     maximum    the next stake per region is above the table's maximum for
                its kind (splits first, then numbers, then corners)
     loss limit the next stake would take the balance below the floor
+
+Like the books it reads (books.py), this is the runner's independent account
+of the strategy's stop tests, kept apart from the strategy's own rules on
+purpose, and the only such copy.
 """
 
 from __future__ import annotations

@@ -1,6 +1,7 @@
 """velmora-play odds: the report, lists of settings, bad input, Ctrl-C."""
 
 import json
+import re
 import signal
 import subprocess
 import sys
@@ -10,6 +11,8 @@ from pathlib import Path
 import pytest
 
 from velmora_sim import chart, cli
+from velmora_sim.files import WriteFailed
+from velmora_sim.odds import charts
 
 EXACT_DEFAULTS = 0.6902017018843397
 
@@ -65,6 +68,46 @@ def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
     assert report["method"] == "monte carlo" and report["sessions"] == 20000
     low, high = report["won_interval_999"]
     assert low < EXACT_DEFAULTS < high
+    assert report["estimate"] is True and report["intervals_999"]["won"] == [low, high]
+    assert all(lo <= report[key] <= hi for key, (lo, hi) in report["intervals_999"].items())
+    low, high = report["expected_loss_interval_999"]
+    assert low < report["expected_loss"] < high
+    if chart.available():  # drawn from the sampled sessions
+        assert Path(report["final_balance_png"]).stat().st_size > 0
+
+
+def test_an_estimate_says_so_with_its_interval_and_only_the_digits_it_supports(capsys, tmp_path):
+    assert cli.main(["odds", "--out", str(tmp_path), "--max-states", "10", "--sessions", "10"]) == 0
+    out = capsys.readouterr().out
+    (scheme,) = [line for line in out.splitlines() if line.startswith("  Velmora scheme")]
+    # ten sessions support no decimals of a percentage
+    assert re.fullmatch(
+        r"  Velmora scheme +P\(goal\) \d+% \(estimate; 99\.9% interval \d+% to \d+%\), 10 sessions", scheme
+    )
+    assert "ESTIMATE" in out and "90.0" not in out
+
+
+def test_a_sweep_marks_its_estimates(capsys, tmp_path):
+    options = ["odds", "--out", str(tmp_path), "--goal", "25,50", "--max-states", "10", "--sessions", "1000"]
+    assert cli.main(options) == 0
+    rows = [line.split() for line in capsys.readouterr().out.splitlines() if line.startswith(("      25", "      50"))]
+    assert len(rows) == 2
+    for row in rows:  # P(goal) in whole percent and the loss in whole euros: what 1,000 sessions support
+        assert re.fullmatch(r"~\d+%", row[1]) and re.fullmatch(r"~-?\d+", row[2])
+        assert row[-3:] == ["estimate", "(1,000", "sessions)"]
+
+
+def test_a_chart_that_cannot_be_written_loses_no_figure(capsys, tmp_path, monkeypatch):
+    def disk_full(path, write, binary=False):
+        raise WriteFailed(path, "No space left on device")
+
+    monkeypatch.setattr(charts, "write_atomically", disk_full)
+    assert cli.main(["odds", "--out", str(tmp_path)]) == (5 if chart.available() else 0)
+    out, err = capsys.readouterr()
+    assert "Velmora scheme" in out and "Expected final balance" in out
+    if chart.available():
+        assert err.splitlines()[-1].endswith("odds_final_balance.png: No space left on device")
+        assert list(tmp_path.iterdir()) == []  # nor an empty run folder
 
 
 @pytest.mark.parametrize(
@@ -72,6 +115,8 @@ def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
     [
         (["odds", "--base-unit", "1,,2"], "'1,,2' has an empty entry"),
         (["odds", "--goal", "5,abc"], "'abc' is not a number"),
+        (["odds", "--goal", "50,50"], "'50,50' lists 50 more than once"),
+        (["odds", "--goal", "25,50,50.0"], "lists 50.0 more than once"),
     ],
 )
 def test_malformed_lists_get_one_line(capsys, options, message):
@@ -135,3 +180,4 @@ def test_ctrl_c_stops_a_long_solve_within_a_second(tmp_path, options):
     assert time.monotonic() - asked < 5.0
     assert child.returncode == 130
     assert "Interrupted" in err
+    assert list(tmp_path.iterdir()) == []  # no empty run folder

@@ -1,15 +1,8 @@
-"""A served copy of the host page with the strategy installed, and a headless browser.
-
-The browser is Debian's Chromium driven through its own chromedriver; both
-are named explicitly, so Selenium never looks for (or downloads) a driver of
-its own. Outside CI a machine without them skips the browser tests; in CI
-(the variable CI set) their absence is a failure.
-"""
+"""A served copy of the host page with the strategy installed (the headless
+browser is the `browser` fixture of tests/conftest.py)."""
 
 from __future__ import annotations
 
-import os
-import shutil
 import threading
 from dataclasses import dataclass
 from pathlib import Path
@@ -20,9 +13,6 @@ from velmora_sim import cli
 from velmora_sim.page.form_session import FormSessions
 from velmora_sim.page.install import copy_host_page, install_strategy
 from velmora_sim.page.server import PageServer
-
-BROWSER = "chromium"
-DRIVER = "chromedriver"
 
 
 @dataclass
@@ -71,30 +61,3 @@ def serve(velmora, tmp_path):
 @pytest.fixture
 def served(serve) -> ServedPage:
     return serve()
-
-
-def _unavailable(reason: str):
-    if os.environ.get("CI"):
-        pytest.fail(f"{reason}: CI must install it (.ci/run)")
-    pytest.skip(reason)
-
-
-@pytest.fixture(scope="session")
-def browser():
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-
-    chromium, driver_path = shutil.which(BROWSER), shutil.which(DRIVER)
-    if chromium is None or driver_path is None:
-        _unavailable("headless Chromium is not installed (apt-get install chromium chromium-driver)")
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1000,900"):
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    # The browser is not ours: a sanitizer runtime preloaded for our modules stays out of it.
-    environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
-    service = Service(executable_path=driver_path, env=environment)
-    driver = webdriver.Chrome(options=options, service=service)
-    yield driver
-    driver.quit()

@@ -10,59 +10,16 @@ import pytest
 
 if not os.environ.get("CI"):  # in CI a missing driver library fails the run
     pytest.importorskip("selenium", reason="selenium is not installed (pip install '.[test]')")
+from helpers.page_in_browser import check_strategy_choice, choose, element, open_page, script_errors  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
-from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
-OTHER_OPTIONS = ["Trevali", "Morvessa", "quenlarPick"]
 LADDER_MOVE = re.compile(r"\[VL\] Step3 loss: ladder (\S+) → (\S+) \(\+(\S+)\)")
-
-
-def open_page(browser, url):
-    browser.get_log("browser")  # what earlier pages logged
-    browser.get(url)
-    WebDriverWait(browser, 10).until(lambda b: b.execute_script("return document.readyState") == "complete")
-
-
-def script_errors(browser):
-    return [entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
-
-
-def element(browser, element_id):
-    return browser.find_element(By.ID, element_id)
-
-
-def choose(browser, strategy):
-    Select(element(browser, "option_menu_strategy")).select_by_value(strategy)
 
 
 @pytest.mark.parametrize("installs", [1, 2], ids=["installed-once", "installed-twice"])
 def test_the_installed_page_offers_velmora_and_keeps_the_hosts_own_fields(browser, serve, tmp_path, installs):
-    served = serve(installs)
-    open_page(browser, served.url)
-    assert script_errors(browser) == []
-
-    options = [option.get_attribute("value") for option in Select(element(browser, "option_menu_strategy")).options]
-    assert options == ["Trevali", "Morvessa", "Velmora", "quenlarPick"]
-    container, field = element(browser, "velmora_inc_container"), element(browser, "velmora_inc")
-    assert not container.is_displayed()
-    browser.save_screenshot(tmp_path / "before-choosing-velmora.png")
-
-    choose(browser, "Velmora")
-    assert container.is_displayed() and field.get_attribute("placeholder") == "Unit increase after Step 3 (e.g. 2)"
-    browser.save_screenshot(tmp_path / "after-choosing-velmora.png")
-    field.send_keys("2.5")
-
-    # The host's quenlarPick listener, which the strategy's function was
-    # written after, still shows its field and clears it when left.
-    choose(browser, "quenlarPick")
-    assert not container.is_displayed() and field.get_attribute("value") == ""
-    pick = element(browser, "quenlarPick_center_input")
-    assert pick.is_displayed()
-    pick.send_keys("7")
-    choose(browser, "Trevali")
-    assert not pick.is_displayed() and pick.get_attribute("value") == ""
-    assert element(browser, "trevali_container").is_displayed()
-    assert script_errors(browser) == []
+    check_strategy_choice(browser, serve(installs).url, tmp_path)
 
 
 @pytest.mark.parametrize("typed, used", [("0.5", 0.5), ("abc", 1.0)], ids=["increment-0.5", "unreadable-falls-back"])

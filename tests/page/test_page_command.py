@@ -67,6 +67,7 @@ def test_ctrl_c_during_a_session_ends_it_first_and_exits_130(velmora, tmp_path):
     assert server.returncode == ExitCode.INTERRUPTED, stderr
     assert "session 1 (seed 3, wait 0, ladder step 0.01): stopped before it ended (the server was stopped)" in stdout
     assert b"The session was stopped before it ended: the server was stopped" in answers[0]
+    assert not [path for path in out.rglob("*") if path.is_dir() and not any(path.iterdir())]  # no empty folder
 
 
 def test_a_page_the_installer_cannot_patch_exits_6_with_what_it_printed(velmora, tmp_path, capsys, monkeypatch):

@@ -93,8 +93,8 @@ def the_run_folder(out: Path) -> Path:
         pytest.param(
             ["--wait", "5000"],
             2,
-            "velmora-play play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes about inf "
-            "spins",
+            "velmora-play play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes more than "
+            "1e+300 spins",
             set(),
             id="wait-beyond-a-double",
         ),
@@ -238,6 +238,37 @@ def the_run_folder(out: Path) -> Path:
             set(),
             id="page-line-break",
         ),
+        # Amounts whose cents a double cannot keep, and counts past what the program holds: refused
+        # before anything is played or solved.
+        *(
+            pytest.param(
+                argv, 2, f"velmora-play {command}: error: {message}", None, id=f"{command}{argv[-2]}{argv[-1]}"
+            )
+            for command, argv, message in [
+                ("play", ["--balance", "1e20"], "--balance 1e+20 is more than 1,000,000,000,000"),
+                ("play", ["--balance", "99999999999999999999999"], "--balance 99999999999999999999999 is more than"),
+                ("play", ["--balance", "10000000000000000"], "--balance 10000000000000000 is more than"),
+                ("play", ["--goal", "1000000000000.01"], "--goal 1000000000000.01 is more than"),
+                ("odds", ["odds", "--balance", "10000000000000000"], "--balance 10000000000000000 is more than"),
+                ("odds", ["odds", "--balance", "1e20"], "--balance 1e+20 is more than"),
+                ("odds", ["odds", "--max-states", "99999999999999999999"], "--max-states 99999999999999999999 is "),
+                ("odds", ["odds", "--sessions", "9223372036854775808"], "--sessions 9223372036854775808 is more "),
+                ("play", ["--sessions", "99999999999999999999"], "--sessions 99999999999999999999 is more than"),
+                (
+                    "play",
+                    ["--wait", "99999999999999999999"],
+                    "--wait 99999999999999999999: a run of 99999999999999999999 spins outside the scheme's numbers "
+                    "takes more than 1e+300 spins",
+                ),
+                ("play", ["--sessions", "3", "--seed", "-1"], "--seed must be at least 0 (got -1)"),
+                ("odds", ["odds", "--seed", "-1"], "--seed must be at least 0 (got -1)"),
+                ("page", ["page", "--seed", "-1"], "--seed must be at least 0 (got -1)"),
+                ("play", ["--sessions", "2", "--seed", str(2**63 - 1)], "--seed 9223372036854775807 with --sessions 2"),
+            ]
+        ),
+        pytest.param(
+            ["--out", ""], 2, "velmora-play play: error: argument --out: an empty folder name", None, id="out-empty"
+        ),
         pytest.param(
             ["--out", "{a_file}/sub"],
             2,
@@ -281,7 +312,7 @@ OWN_OPTIONS = {
 EVERY_OPTION = set().union(*OWN_OPTIONS.values())
 # A value for each option that takes one; the others are switches.
 VALUES = {"--casino": "C", "--table": "T", "--email": "a@b.c"}
-EXIT_CODES = {"play": [0, 2, 3, 4, 5, 130], "odds": [0, 2, 5, 130], "page": [2, 5, 6, 130]}
+EXIT_CODES = {"play": [0, 2, 3, 4, 5, 130, 141], "odds": [0, 2, 5, 130, 141], "page": [2, 5, 6, 130]}
 
 
 def _refused_options():
@@ -439,8 +470,10 @@ def test_a_write_that_fails_names_the_file_and_exits_5(velmora, tmp_path, capsys
     monkeypatch.setattr(os, "replace", disk_full)
     assert run_cli(argv + ["--out", str(tmp_path)]) == ExitCode.WRITE_FAILED
     err = capsys.readouterr().err.splitlines()
-    assert (
-        err[-1] == f"velmora-play play: error: cannot write {the_run_folder(tmp_path) / name}: No space left on device"
+    # the run's folder, which is gone when nothing else was written into it
+    assert re.fullmatch(
+        rf"velmora-play play: error: cannot write {re.escape(str(tmp_path))}/[^/]+/{name}: No space left on device",
+        err[-1],
     )
     assert not [line for line in err if "Traceback" in line]
     assert not any(path.name == name or path.name.endswith(".part") for path in tmp_path.rglob("*"))
@@ -547,6 +580,18 @@ def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora,
     (head,) = [line for line in out.splitlines() if line.startswith("PARTIAL SUMMARY")]
     finished = int(re.search(r"the (\d+) sessions finished before the interrupt", head).group(1))
     assert 3 <= finished < 100000
-    rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))
+    folder = the_run_folder(tmp_path)
+    assert folder.name.endswith(f"-seeds1-{finished}-partial")  # named after the sessions played
+    rows = list(csv.DictReader(open(folder / "many_sessions.csv")))
     assert [int(row["seed"]) for row in rows] == list(range(1, finished + 1))
     assert "KeyboardInterrupt" not in out + err and "stopped by an error" not in out
+
+
+def test_the_files_written_follow_the_umask(velmora, tmp_path):
+    old = os.umask(0o027)
+    try:
+        assert run_cli(["--out", str(tmp_path)]) == ExitCode.OK
+    finally:
+        os.umask(old)
+    modes = {path.name: path.stat().st_mode & 0o777 for path in the_run_folder(tmp_path).rglob("*") if path.is_file()}
+    assert set(modes.values()) == {0o640}, modes

@@ -9,7 +9,7 @@ import pytest
 
 from velmora_sim.kestrova import SimKestrova
 from velmora_sim.output import silent
-from velmora_sim.session import PlaySettings, play, table_state
+from velmora_sim.session import PlaySettings, _TypedResults, play, table_state
 
 
 def quiet_play(settings, folder=None):
@@ -155,3 +155,12 @@ def test_the_records_carry_the_runs_settings_and_stop_reason_beside_the_hosts_fi
     report = run.records.mails[0].get_content()
     assert f"Stopped because: {run.stop_reason}" in report and "Seed:            3" in report
     assert set(json.loads((tmp_path / "balance_lists.json").read_text())) == {"spins", "balances"}
+
+
+@pytest.mark.parametrize("typed", ["\u0663", "\uff13", "37", "-1", "1.5", ""])
+def test_test_mode_takes_the_ascii_numbers_0_to_36_only(typed):
+    entries = iter([typed, "3"])
+    said = []
+    results = _TypedResults(lambda prompt: next(entries), said.append)
+    assert results.next_result() == 3
+    assert said == [f"[table] {typed!r} is not a number from 0 to 36; type it again (q to quit)"]

@@ -36,7 +36,7 @@ void run_own_sessions(SessionPlan& plan, SharedGenerator& generator, Tally& tall
     } while (tally.done < kRepetitions && generator.epoch() == epoch);
 }
 
-void run_bound_simulator(py::handle simulator, const SessionArgs& args, SharedGenerator& generator, Tally& tally) {
+void run_bound_simulator(py::handle simulator, const SimulatorArgs& args, SharedGenerator& generator, Tally& tally) {
     generator.hand_back();
     py::object answer = py::reinterpret_borrow<py::object>(simulator)(args.base_unit, args.initial_balance,
                                                                        args.goal, args.max_loss);
@@ -55,7 +55,7 @@ py::object percentage(int yes, SharedGenerator& generator) {
 
 }  // namespace
 
-py::object estimate_goal_percentage(const SessionArgs& args, SharedGenerator& generator) {
+py::object estimate_goal_percentage(const SimulatorArgs& args, SharedGenerator& generator) {
     std::optional<SessionPlan> plan;  // made when the own simulator is first used
     Tally tally;
     while (tally.done < kRepetitions) {

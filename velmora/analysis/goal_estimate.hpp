@@ -16,6 +16,6 @@ namespace velmora::analysis {
 
 // The percentage (a float), or a null object when the module's own
 // simulator found the session endless (a zero base unit).
-py::object estimate_goal_percentage(const SessionArgs& args, SharedGenerator& generator);
+py::object estimate_goal_percentage(const SimulatorArgs& args, SharedGenerator& generator);
 
 }  // namespace velmora::analysis

@@ -24,7 +24,7 @@ void check_signals_now_and_then(unsigned long& spins) {
 
 }  // namespace
 
-SessionOutcome play_objects(const SessionArgs& args, ObjectSession session) {
+SessionOutcome play_objects(const SimulatorArgs& args, ObjectSession session) {
     const py::int_ one(1), thirteen(13), thirty_six(36);
     py::object balance = std::move(session.balance);
     std::vector<py::object>& fibonacci = session.fibonacci;

@@ -40,7 +40,7 @@ py::object next_chip(py::handle iterator, bool plain_container, SharedGenerator&
     return py::reinterpret_steal<py::object>(item);
 }
 
-bool is_eligible(py::handle chip, const SessionArgs& args, SharedGenerator& generator) {
+bool is_eligible(py::handle chip, const SimulatorArgs& args, SharedGenerator& generator) {
     // Comparisons of plain numbers run no Python code; others may.
     if (!is_plain_number(chip) || !is_plain_number(args.goal) || !is_plain_number(args.initial_balance) ||
         !is_plain_number(args.max_loss)) {
@@ -49,7 +49,7 @@ bool is_eligible(py::handle chip, const SessionArgs& args, SharedGenerator& gene
     return python::le(chip, args.goal) && python::le(chip, args.initial_balance) && python::le(chip, args.max_loss);
 }
 
-py::object estimate(const SessionArgs& args, SharedGenerator& generator) {
+py::object estimate(const SimulatorArgs& args, SharedGenerator& generator) {
     py::object percentage = python::global("Velmora_Percentage");
     if (is_own_function(percentage, "Velmora_Percentage")) {
         py::object percent = estimate_goal_percentage(args, generator);
@@ -72,7 +72,7 @@ py::object velmora_optimal_base_unit(py::handle casino, py::handle table, py::ha
 
     SharedGenerator generator(0);
     while (py::object chip = next_chip(iterator, plain_container, generator)) {
-        SessionArgs args{chip, initial_balance, goal, max_loss};
+        SimulatorArgs args{chip, initial_balance, goal, max_loss};
         percentages.append(is_eligible(chip, args, generator) ? estimate(args, generator) : py::float_(0.0));
     }
     generator.hand_back();

@@ -32,7 +32,7 @@ namespace velmora::analysis {
 
 namespace py = pybind11;
 
-struct SessionArgs {
+struct SimulatorArgs {
     py::handle base_unit, initial_balance, goal, max_loss;
 };
 
@@ -47,16 +47,16 @@ struct ObjectSession {
 
 // Plays on with Python's own arithmetic and the module's `random.randint`,
 // exactly as the model's Python text does; the generator must be handed back.
-SessionOutcome play_objects(const SessionArgs& args, ObjectSession session);
+SessionOutcome play_objects(const SimulatorArgs& args, ObjectSession session);
 
 // The sessions of one set of arguments: native where provably identical.
 class SessionPlan {
 public:
-    explicit SessionPlan(const SessionArgs& args);
+    explicit SessionPlan(const SimulatorArgs& args);
     SessionOutcome play(SharedGenerator& generator);
 
 private:
-    SessionArgs args_;
+    SimulatorArgs args_;
     std::optional<SessionTables> tables_;
 };
 

@@ -9,13 +9,13 @@ namespace velmora::analysis {
 
 namespace {
 
-ObjectSession from_start(const SessionArgs& args) {
+ObjectSession from_start(const SimulatorArgs& args) {
     return {py::reinterpret_borrow<py::object>(args.initial_balance), {py::int_(1), py::int_(1)}, 0};
 }
 
 // The Python objects of a native session in progress: the list holds
 // fib[0..i] (at least two numbers), as the model's list does.
-ObjectSession from_native(const SessionArgs& args, const SessionTables& t, const NativeSession& s) {
+ObjectSession from_native(const SimulatorArgs& args, const SessionTables& t, const NativeSession& s) {
     ObjectSession session{py::object(), {}, static_cast<std::size_t>(s.position)};
     if (!s.spun) {
         session.balance = py::reinterpret_borrow<py::object>(args.initial_balance);
@@ -56,7 +56,7 @@ SpinStop run_native(SessionTables& t, NativeSession& session, SharedGenerator& g
 
 }  // namespace
 
-SessionPlan::SessionPlan(const SessionArgs& args)
+SessionPlan::SessionPlan(const SimulatorArgs& args)
     : args_(args),
       tables_(SessionTables::make(args.base_unit.ptr(), args.initial_balance.ptr(), args.goal.ptr(),
                                   args.max_loss.ptr())) {}

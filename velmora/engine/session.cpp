@@ -3,14 +3,17 @@
 //     light_check(); read_history(); start_time = time.time(); label = "Velmora"
 //     set_start_values(); open_chart()
 //     while True:
-//         plan = stake_plan()
-//         if a stake of the plan is beyond the table's maximum: break
-//         price_stake(plan)
-//         if not is_waiting and (balance - total_bet < loss_floor or balance >= goal_line): break
-//         placed = place_bet(plan) if Kestrova.can_I_bet(casino, table) else False
+//         units = stake_units()
+//         if a unit in play is beyond the table's maximum: break
+//         total_bet = round(unit * regions, 2)
+//         if not is_waiting and (balance - total_bet < floor or balance >= target): break
+//         placed = place_bet(total_bet) if Kestrova.can_I_bet(casino, table) else False
 //         if betting_reopened(): read the result; count it for the wait; settle it if placed
-//         if balance < loss_floor or balance >= goal_line: break
+//         if balance < floor or balance >= target: break
 //     finish()
+//
+// The stake, the stop tests, the settlement and the wait are the scheme's
+// rules of common/progression.hpp, on the host's Python numbers.
 //
 // The loop has no clock of its own: it is paced by the host's answers to
 // "has betting closed?" (bet_time_closed) and "may I bet now?" (can_I_bet)
@@ -24,19 +27,20 @@
 namespace velmora::engine {
 
 namespace python = common::python;
+namespace progression = common::progression;
+namespace scheme = common::scheme;
 
 namespace {
 
-constexpr int kNoticeGap = 7;              // seconds between the two spoken notices
-constexpr double kSettleDelay = 0.2;       // after betting closed, and after a repeat
-constexpr int kHistoryLength = 13;         // results read from the table at start-up
-constexpr Py_ssize_t kRecentLimit = 1000;  // results kept in `recent`
+constexpr int kNoticeGap = 7;         // seconds between the two spoken notices
+constexpr double kSettleDelay = 0.2;  // after betting closed, and after a repeat
+constexpr Py_ssize_t kRecentLimit = scheme::kRecentLimit;
 
 }  // namespace
 
-Session::Session(const SessionArgs& args, const settings::SessionSettings& settings)
+Session::Session(const StrategyArgs& args, const settings::UserSettings& settings)
     : args_(args),
-      layout_(build_layout()),
+      layout_(layout::build_layout()),
       host_(args_.casino, args_.table, args_.currency, args_.version),
       progression_(args_.base_unit, settings, layout_),
       placement_(host_, layout_, args_.initial_balance, progression_.balance()) {}
@@ -86,12 +90,14 @@ bool Session::betting_reopened() const {
 void Session::read_history() {
     recent_ = py::list();
     if (betting_reopened()) {
-        for (int k = kHistoryLength; k >= 1; --k) recent_.append(normalize_result(host_.result_check(k)));
+        for (int k = scheme::kHistoryLength; k >= 1; --k) recent_.append(normalize_result(host_.result_check(k)));
     }
     if (betting_reopened()) {
         py::object r14 = normalize_result(host_.result_check(1));
-        const Py_ssize_t size = static_cast<Py_ssize_t>(recent_.size());
-        if (size == 0 || python::ne(recent_[size - 1], r14)) recent_.append(r14);
+        const auto size = static_cast<Py_ssize_t>(recent_.size());
+        if (progression::latest_joins_history(size, [&] { return python::ne(recent_[size - 1], r14); })) {
+            recent_.append(r14);
+        }
     }
 }
 
@@ -100,6 +106,7 @@ void Session::set_start_values() {
     progression_.start_balance(args_.initial_balance);
     args_.goal = python::round2(args_.goal);
     args_.max_loss = python::round2(args_.max_loss);
+    lines_ = {args_.initial_balance, args_.goal, args_.max_loss};
     spin_ = 1;
     progression_.start_waiting(recent_);
 }
@@ -116,40 +123,22 @@ void Session::open_chart() {
 
 // --- the spin loop ------------------------------------------------------
 
-py::object Session::loss_floor() const { return args_.initial_balance - args_.max_loss; }
-py::object Session::goal_line() const { return args_.initial_balance + args_.goal; }
-
 bool Session::play_pass() {
-    StakePlan plan = progression_.stake_plan();
-    if (!within_table_limits(plan)) return false;
-    progression_.price_stake(plan);
-    if (!progression_.is_waiting() && pre_bet_stop(plan)) return false;
-    bool placed_bet = false;
-    if (python::truthy(host_.can_I_bet())) placed_bet = place_bet(plan);
-    read_result(placed_bet);
-    return !end_of_pass_stop();
-}
-
-bool Session::within_table_limits(const StakePlan& plan) const {
-    py::int_ zero(0);
-    if (python::gt(plan.split_unit, zero) && !limit_ok(host_, layout_, "split", plan.split_unit)) return false;
-    if (python::gt(plan.straight_unit, zero) && !limit_ok(host_, layout_, "straight_up", plan.straight_unit)) {
+    if (!within_table_limits(progression_.stake_units())) return false;
+    py::object total_bet = progression_.total_bet();
+    if (!progression_.is_waiting() &&
+        progression::stops_before_bet<Numbers>(progression_.balance(), total_bet, lines_)) {
         return false;
     }
-    if (python::gt(plan.corner_unit, zero) && !limit_ok(host_, layout_, "corner", plan.corner_unit)) return false;
-    return true;
+    bool placed_bet = false;
+    if (python::truthy(host_.can_I_bet())) placed_bet = place_bet(total_bet);
+    read_result(placed_bet);
+    return !progression::stops_after_pass<Numbers>(progression_.balance(), lines_);
 }
 
-// The bet could take the balance past the loss limit, or the goal is reached.
-bool Session::pre_bet_stop(const StakePlan& plan) const {
-    py::object after_bet = progression_.balance() - plan.total_bet;
-    if (python::lt(after_bet, loss_floor())) return true;
-    return python::ge(progression_.balance(), goal_line());
-}
-
-bool Session::end_of_pass_stop() const {
-    if (python::lt(progression_.balance(), loss_floor())) return true;
-    return python::ge(progression_.balance(), goal_line());
+bool Session::within_table_limits(const StakeUnits& units) const {
+    return progression::within_table_limits<Numbers>(
+        units, [&](scheme::LimitKind kind, const py::object& unit) { return limit_ok(host_, layout_, kind, unit); });
 }
 
 void Session::add_chart_point(py::handle stake) {
@@ -161,8 +150,8 @@ void Session::add_chart_point(py::handle stake) {
     }
 }
 
-bool Session::place_bet(const StakePlan& plan) {
-    add_chart_point(progression_.is_waiting() ? py::object(py::int_(0)) : plan.total_bet);
+bool Session::place_bet(py::handle total_bet) {
+    add_chart_point(progression_.is_waiting() ? py::object(py::int_(0)) : py::reinterpret_borrow<py::object>(total_bet));
     if (progression_.is_waiting()) {
         placement_.place_dummy_coin();
         return false;
@@ -178,7 +167,7 @@ bool Session::place_bet(const StakePlan& plan) {
         place_step3_equal();
     }
     last_bet_step_ = step;
-    progression_.debit(plan.total_bet);
+    progression_.debit(total_bet);
     return true;
 }
 
@@ -209,7 +198,7 @@ void Session::place_step3_entry() {
 
 // base_unit x step3_mult, rounded to cents, on all 31 regions in one pass.
 void Session::place_step3_equal() {
-    py::object per_area = python::round2(args_.base_unit * progression_.step3_mult());
+    py::object per_area = python::round2(args_.base_unit * progression_.ladder());
     placement_.place_combined_regions_equal_optimized(per_area);
     log_line({py::str("[VL] Step3 place: per-area="), python::format(per_area, ".2f"),
               py::str(" on all regions via optimize")});

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "velmora/engine/layout.hpp"
 #include "velmora/engine/progression.hpp"
 #include "velmora/engine/strategy.hpp"
 #include "velmora/host/host.hpp"
+#include "velmora/layout/layout.hpp"
 #include "velmora/placement/placement.hpp"
 #include "velmora/settings/settings.hpp"
 
@@ -27,7 +27,7 @@ namespace py = pybind11;
 
 class Session {
 public:
-    Session(const SessionArgs& args, const settings::SessionSettings& settings);
+    Session(const StrategyArgs& args, const settings::UserSettings& settings);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -43,10 +43,8 @@ private:
 
     // One pass of the spin loop; false once a stop condition holds.
     bool play_pass();
-    bool within_table_limits(const StakePlan& plan) const;
-    bool pre_bet_stop(const StakePlan& plan) const;
-    bool end_of_pass_stop() const;
-    bool place_bet(const StakePlan& plan);  // true when a real stake was placed
+    bool within_table_limits(const StakeUnits& units) const;
+    bool place_bet(py::handle total_bet);  // true when a real stake was placed
     void place_step2();
     bool table_repeats_step2() const;
     void place_step3_entry();
@@ -56,20 +54,15 @@ private:
     py::object next_result() const;
     void add_chart_point(py::handle stake);
 
-    // The session's two lines: the balance that ends it as lost, and the one
-    // that ends it as won.
-    py::object loss_floor() const;
-    py::object goal_line() const;
-
     // Session end.
     void finish();
-    const char* outcome() const;
 
-    SessionArgs args_;  // initial_balance, goal, max_loss rounded at start-up
-    Layout layout_;
+    StrategyArgs args_;  // initial_balance, goal, max_loss rounded at start-up
+    Lines lines_;        // the same three, once rounded: the floor and the goal's line
+    layout::Layout layout_;
     host::Host host_;
     Progression progression_;
-    placement::Placement placement_;
+    placement::RegionPlacer placement_;
 
     py::list recent_;             // results, oldest first, at most 1000
     std::int64_t spin_ = 1;       // 1 + results read by the loop

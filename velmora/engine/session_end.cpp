@@ -8,7 +8,7 @@
 //     Kestrova.save_data([formatted_date, casino, label, base_unit, initial_balance,
 //                         goal, balance, result, total_time])
 //     Kestrova.send_email(casino, table, to_addr, result, currency, base_unit, initial_balance,
-//                         balance, goal, total_time, label, from_addr=SENDER)
+//                         balance, goal, total_time, label, from_addr=SENDER_ADDRESS)
 //     if live chart: chart.run()
 #include "velmora/engine/session.hpp"
 
@@ -17,19 +17,20 @@
 namespace velmora::engine {
 
 namespace python = common::python;
+namespace progression = common::progression;
 
-// The label comes from the final balance alone, whatever stopped the loop.
-const char* Session::outcome() const {
-    const py::object& balance = progression_.balance();
-    if (python::ge(balance, goal_line())) return "Won";
-    if (python::lt(balance, loss_floor())) return "Lost";
-    if (python::eq(balance, args_.initial_balance)) return "Tied";
-    return "Table Limit";
-}
+namespace {
+
+// Sender of every end-of-session e-mail report (`from_addr`): one fixed
+// address for every session and every user.
+constexpr const char kSenderAddress[] = "velmora-reports@example.com";
+
+}  // namespace
 
 void Session::finish() {
     add_chart_point(py::int_(0));
-    py::str result(outcome());
+    // The label comes from the final balance alone, whatever stopped the loop.
+    py::str result(common::scheme::outcome_label(progression::outcome<Numbers>(progression_.balance(), lines_)));
 
     py::object seconds = python::to_int(host_.now() - start_time_);
     py::object total_time = host_.format_time(seconds);
@@ -44,7 +45,7 @@ void Session::finish() {
         record.append(item);
     }
     host_.save_data(record);
-    host_.send_email(py::str(settings::kSenderAddress), args_.to_addr, result, args_.base_unit, args_.initial_balance,
+    host_.send_email(py::str(kSenderAddress), args_.to_addr, result, args_.base_unit, args_.initial_balance,
                      balance, args_.goal, total_time, label_);
     if (python::truthy(args_.liveStats) && chart_) chart_->run();
 }

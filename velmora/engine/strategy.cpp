@@ -29,8 +29,8 @@ const char kStrategyDoc[] =
     "Gross returns per region: straight-up 36, split 18, corner 9; overlapping regions\n"
     "pay cumulatively.";
 
-void velmora_strategy(const SessionArgs& args) {
-    settings::SessionSettings settings = settings::session_settings(args.number);
+void velmora_strategy(const StrategyArgs& args) {
+    settings::UserSettings settings = settings::session_settings(args.number);
     Session session(args, settings);
     session.play();
 }

@@ -8,7 +8,7 @@ namespace velmora::engine {
 namespace py = pybind11;
 
 // The eleven arguments of Velmora_Strategy, as the host passed them.
-struct SessionArgs {
+struct StrategyArgs {
     py::object casino;
     py::object table;
     py::object currency;
@@ -25,6 +25,6 @@ struct SessionArgs {
 extern const char kStrategyDoc[];
 
 // Plays the session to its end and reports it through the host.
-void velmora_strategy(const SessionArgs& args);
+void velmora_strategy(const StrategyArgs& args);
 
 }  // namespace velmora::engine

@@ -24,17 +24,18 @@ namespace python = common::python;
 
 py::object normalize_result(py::handle x) {
     if (PyLong_CheckExact(x.ptr())) return py::reinterpret_borrow<py::object>(x);
-    py::object result = py::int_(NO_RESULT);
+    py::object result = py::int_(layout::NO_RESULT);
     python::swallow_ordinary([&] { result = python::to_int(x); });
     return result;
 }
 
-bool limit_ok(const host::Host& host, const Layout& layout, const char* kind, py::handle per_area_amt) {
+bool limit_ok(const host::Host& host, const layout::Layout& layout, common::scheme::LimitKind kind,
+              py::handle per_area_amt) {
     bool within = true;
     python::swallow_ordinary([&] {
         py::object amount = python::round2(per_area_amt);
         py::object limits = host.max_bets();
-        py::object index = python::checked(PyObject_GetItem(layout.MAX_INDEX.ptr(), py::str(kind).ptr()));
+        py::object index = python::checked(PyObject_GetItem(layout.MAX_INDEX.ptr(), py::str(common::scheme::limit_name(kind)).ptr()));
         py::object limit = python::checked(PyObject_GetItem(limits.ptr(), index.ptr()));
         within = python::le(amount, limit);
     });

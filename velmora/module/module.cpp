@@ -27,6 +27,7 @@
 
 #include "common/python/module_state.hpp"
 #include "common/python/names.hpp"
+#include "velmora/analysis/own_functions.hpp"
 #include "velmora/module/functions.hpp"
 
 namespace velmora::module {
@@ -50,6 +51,8 @@ void bind_namespace(py::module_ module) {
     bind_global(module, "simpledialog", import_module("tkinter.simpledialog"));
     bind_global(module, "test", py::int_(0));
     if (PyModule_AddFunctions(module.ptr(), public_functions()) < 0) throw py::error_already_set();
+    // The analysis tools run these directly while the names are still bound to them.
+    analysis::set_own_functions(public_functions());
 }
 
 PyModuleDef kDefinition = python::module_definition<bind_namespace>("Velmora");

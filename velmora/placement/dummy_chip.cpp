@@ -28,7 +28,7 @@ constexpr double kUndoPause = 0.1;
 
 }  // namespace
 
-void Placement::place_dummy_coin() const {
+void RegionPlacer::place_dummy_coin() const {
     python::swallow_ordinary([&] {
         py::object units = host_.get_base_units();
         py::object min_chip = python::truthy(units) ? python::builtin("min")(units) : py::float_(kFallbackChip);

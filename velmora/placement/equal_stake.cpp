@@ -36,7 +36,7 @@ constexpr double kClickPause = 0.05;
 constexpr double kDoublePause = 0.2;
 constexpr double kDoublePauseStakeUs = 0.5;  // that casino's double control needs longer
 
-py::list all_regions(const engine::Layout& layout) {
+py::list all_regions(const layout::Layout& layout) {
     py::list regions;
     for (py::handle pair : layout.SPLITS) regions.append(py::make_tuple("split", pair));
     for (py::handle number : layout.STRAIGHTS) regions.append(py::make_tuple("straight", number));
@@ -46,7 +46,7 @@ py::list all_regions(const engine::Layout& layout) {
 
 }  // namespace
 
-void Placement::click_region(py::handle kind, py::handle payload) const {
+void RegionPlacer::click_region(py::handle kind, py::handle payload) const {
     if (python::eq(kind, py::str("split"))) {
         host_.click_on_cheval(python::item(payload, 0), python::item(payload, 1));
     } else if (python::eq(kind, py::str("straight"))) {
@@ -56,12 +56,12 @@ void Placement::click_region(py::handle kind, py::handle payload) const {
     }
 }
 
-void Placement::press_double() const {
+void RegionPlacer::press_double() const {
     host_.sleep(python::eq(host_.casino(), py::str("Stake_us")) ? kDoublePauseStakeUs : kDoublePause);
     host_.click_at_double(initial_balance_);
 }
 
-void Placement::place_combined_regions_equal_optimized(py::handle per_area_amt) const {
+void RegionPlacer::place_combined_regions_equal_optimized(py::handle per_area_amt) const {
     py::object a = python::round2(per_area_amt);
     if (python::le(a, py::int_(0))) return;
     py::list regions = all_regions(layout_);

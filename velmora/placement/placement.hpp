@@ -14,16 +14,16 @@
 
 #include <pybind11/pybind11.h>
 
-#include "velmora/engine/layout.hpp"
 #include "velmora/host/host.hpp"
+#include "velmora/layout/layout.hpp"
 
 namespace velmora::placement {
 
 namespace py = pybind11;
 
-class Placement {
+class RegionPlacer {
 public:
-    Placement(const host::Host& host, const engine::Layout& layout, const py::object& initial_balance,
+    RegionPlacer(const host::Host& host, const layout::Layout& layout, const py::object& initial_balance,
               const py::object& balance)
         : host_(host), layout_(layout), initial_balance_(initial_balance), balance_(balance) {}
 
@@ -41,7 +41,7 @@ private:
     void press_double() const;
 
     const host::Host& host_;
-    const engine::Layout& layout_;
+    const layout::Layout& layout_;
     const py::object& initial_balance_;  // the session's, rounded at its start
     const py::object& balance_;          // the session's, as it stands
 };

@@ -31,13 +31,13 @@ constexpr double kClickPause = 0.05;
 
 }  // namespace
 
-void Placement::select_chip(py::handle chip) const { host_.click_at_base_unit(chip, balance_, initial_balance_); }
+void RegionPlacer::select_chip(py::handle chip) const { host_.click_at_base_unit(chip, balance_, initial_balance_); }
 
 // `prepare_click` turns one entry of the region list into its click; it
 // runs before the chip count is read, as the Python loop unpacks each pair
 // before repeating its click.
 template <typename PrepareClick>
-void Placement::place_group(py::handle per_amt, py::handle regions, PrepareClick&& prepare_click) const {
+void RegionPlacer::place_group(py::handle per_amt, py::handle regions, PrepareClick&& prepare_click) const {
     py::object a = python::round2(per_amt);
     if (python::le(a, py::int_(0)) || !python::truthy(regions)) return;
     py::object unit_counts = host_.find_best_combination(a);
@@ -56,18 +56,18 @@ void Placement::place_group(py::handle per_amt, py::handle regions, PrepareClick
     }
 }
 
-void Placement::place_splits_oldway(py::handle per_amt, py::handle pairs) const {
+void RegionPlacer::place_splits_oldway(py::handle per_amt, py::handle pairs) const {
     place_group(per_amt, pairs, [&](py::handle pair) {
         std::array<py::object, 2> numbers = python::unpack<2>(pair);  // a1, b1
         return [&, numbers] { host_.click_on_cheval(numbers[0], numbers[1]); };
     });
 }
 
-void Placement::place_straights_oldway(py::handle per_amt, py::handle nums) const {
+void RegionPlacer::place_straights_oldway(py::handle per_amt, py::handle nums) const {
     place_group(per_amt, nums, [&](py::handle nb) { return [&, nb] { host_.click_on_number(nb); }; });
 }
 
-void Placement::place_corners_oldway(py::handle per_amt, py::handle tl_indices) const {
+void RegionPlacer::place_corners_oldway(py::handle per_amt, py::handle tl_indices) const {
     place_group(per_amt, tl_indices, [&](py::handle tl) { return [&, tl] { host_.click_on_square(tl); }; });
 }
 

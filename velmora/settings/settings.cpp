@@ -100,10 +100,10 @@ py::object settings_file_data() {
 
 bool is_list_or_tuple(py::handle value) { return PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()); }
 
-SessionSettings settings_from_number(py::handle number) {
+UserSettings settings_from_number(py::handle number) {
     // Each value falls back to its default when taking it fails in any
     // ordinary way (an empty list, a value that does not convert).
-    SessionSettings result{py::int_(0), py::float_(1.0)};
+    UserSettings result{py::int_(0), py::float_(1.0)};
     python::swallow_ordinary([&] {
         py::object first = is_list_or_tuple(number) ? checked(PySequence_GetItem(number.ptr(), 0))
                                                     : py::reinterpret_borrow<py::object>(number);
@@ -145,7 +145,7 @@ py::object process_velmora_data(py::handle data) {
     return py::make_tuple(waitN, step3_inc);
 }
 
-SessionSettings session_settings(py::handle number) {
+UserSettings session_settings(py::handle number) {
     if (!python::eq(number, py::int_(0))) return settings_from_number(number);
     py::object data = settings_file_data();
     auto [waitN, step3_inc] = python::unpack<2>(python::global("process_velmora_data")(data));

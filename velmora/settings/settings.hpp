@@ -9,9 +9,6 @@ namespace velmora::settings {
 
 namespace py = pybind11;
 
-// Sender of every end-of-session e-mail report (`from_addr`).
-inline constexpr const char kSenderAddress[] = "velmora-reports@example.com";
-
 // Where the host's form writes its settings: %APPDATA%/Ambrisel/form_data.txt.
 inline constexpr const char kSettingsFolder[] = "Ambrisel";
 inline constexpr const char kSettingsFile[] = "form_data.txt";
@@ -25,7 +22,7 @@ py::object read_data_from_file(py::handle file_path);
 // process_velmora_data(data): the tuple (waitN, step3_inc).
 py::object process_velmora_data(py::handle data);
 
-struct SessionSettings {
+struct UserSettings {
     py::object waitN;      // int >= 0
     py::object step3_inc;  // float
 };
@@ -33,6 +30,6 @@ struct SessionSettings {
 // The settings steps that open every live session: `number` equal to 0
 // selects the settings file (read, then emptied), anything else supplies
 // the values directly.
-SessionSettings session_settings(py::handle number);
+UserSettings session_settings(py::handle number);
 
 }  // namespace velmora::settings

@@ -4,10 +4,10 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from ..chips import CURRENCIES, cents
+from ..chips import CURRENCIES, LIMIT_KINDS, cents
 
 # Indices of the table maximums that the scheme and bold play consult.
-_STRAIGHT, _SPLIT, _CORNER, _EVEN = 0, 1, 3, 6
+_STRAIGHT, _SPLIT, _CORNER, _EVEN = map(LIMIT_KINDS.index, ("straight_up", "split", "corner", "even_chance"))
 
 
 @dataclass(frozen=True)

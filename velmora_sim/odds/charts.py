@@ -48,6 +48,32 @@ def final_balance_png(path: Path, odds: Odds, outcome_of) -> Path:
     return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
+def sampled_final_balance_png(path: Path, odds: Odds, finals: list[float], outcome_of) -> Path:
+    """The final balances of sampled sessions, as a histogram coloured by outcome."""
+    figure = _figure()
+    axes = figure.add_subplot()
+    c = odds.case.currency
+    by_outcome = {label: [b for b in finals if outcome_of(b) == label] for label in LABELS}
+    shown = [label for label in LABELS if by_outcome[label]]
+    axes.hist(
+        [by_outcome[label] for label in shown],
+        bins=60,
+        stacked=True,
+        color=[COLOURS[label] for label in shown],
+        label=[f"{label} ({len(by_outcome[label]):,})" for label in shown],
+    )
+    axes.axvline(round(odds.case.balance, 2), color="black", linewidth=0.8, linestyle=":")
+    axes.set_yscale("log")
+    axes.set_xlabel(f"final balance ({c})")
+    axes.set_ylabel("sessions (log scale)")
+    axes.set_title(
+        f"Velmora, ESTIMATE: final balance of {len(finals):,} of the {odds.sessions:,} sampled sessions\n"
+        f"{odds.case.describe()}"
+    )
+    axes.legend(loc="upper left")
+    return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
+
+
 def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None) -> Path:
     """P(goal) over two varied settings (the best over any others)."""
     xs = sorted({getattr(odds.case, rows) for odds in results})
@@ -61,17 +87,42 @@ def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None)
     figure = _figure(8, 6)
     axes = figure.add_subplot()
     image = axes.imshow([[100 * v for v in row] for row in grid], origin="lower", cmap="viridis", aspect="auto")
+    currency = results[0].case.currency
     axes.set_xticks(range(len(xs)), [str(x) for x in xs])
-    axes.set_xlabel(rows.replace("_", " "))
+    axes.set_xlabel(_axis_label(rows, currency))
     if columns:
         axes.set_yticks(range(len(ys)), [str(y) for y in ys])
-        axes.set_ylabel(columns.replace("_", " "))
+        axes.set_ylabel(_axis_label(columns, currency))
     else:
         axes.set_yticks([])
+    estimated = any(odds.method != "exact" for odds in results)
+    mark = "~" if estimated else ""
     for i, row in enumerate(grid):
         for j, value in enumerate(row):
-            axes.text(j, i, f"{100 * value:.1f}%", ha="center", va="center", color="white", fontsize=8)
+            # dark text on the light end of the colour map, light text on the dark end
+            colour = "black" if image.norm(100 * value) > 0.6 else "white"
+            axes.text(j, i, f"{mark}{100 * value:.1f}%", ha="center", va="center", color=colour, fontsize=8)
     figure.colorbar(image, ax=axes, label="P(goal) %")
     best_of = " (best over the other varied settings)" if len(results) > len(xs) * len(ys) else ""
-    axes.set_title("Velmora: chance of reaching the goal" + best_of)
+    estimate = "\n~ ESTIMATE from seeded sessions for some cells" if estimated else ""
+    axes.set_title(f"Velmora: chance of reaching the goal{best_of}\n{_fixed_settings(results)}{estimate}")
     return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
+
+
+_UNITS = {"base_unit": "{c}", "balance": "{c}", "goal": "{c}", "loss_limit": "{c}", "ladder_step": "x base unit"}
+
+
+def _axis_label(name: str, currency: str) -> str:
+    return f"{name.replace('_', ' ')} ({_UNITS[name].format(c=currency)})"
+
+
+def _fixed_settings(results: list[Odds]) -> str:
+    """The settings that every result shares, as the title names them."""
+    first = results[0].case
+    fixed = [
+        f"{name.replace('_', ' ')} {getattr(first, name)}"
+        for name in _UNITS
+        if all(getattr(odds.case, name) == getattr(first, name) for odds in results)
+    ]
+    wait = f", wait {first.wait}" if first.wait else ""
+    return ", ".join(fixed) + f" ({first.currency}){wait}"

@@ -6,11 +6,19 @@ import json
 from argparse import Namespace
 
 from .. import chart
-from ..files import UnusableFolder, run_folder
-from ..options import BadInput, ExitCode, base_unit_warnings, check_money, check_progression
+from ..files import UnusableFolder, WriteFailed, remove_if_empty, run_folder
+from ..options import (
+    BadInput,
+    ExitCode,
+    base_unit_warnings,
+    check_count,
+    check_money,
+    check_progression,
+    check_seeds,
+)
 from ..output import say
 from .report import as_json, lines, sweep_lines
-from .solve import default_max_states, max_states_problem
+from .solve import CHART_SESSIONS, default_max_states, max_states_problem, sampled_final_balances
 from .sweep import case_of, combinations, solve_all, varied
 
 
@@ -20,10 +28,12 @@ def run(args: Namespace, prog: str) -> int:
     try:
         for one in settings:
             warnings.update(dict.fromkeys(_check(one)))
-        if args.max_states is not None and (problem := max_states_problem(args.max_states)):
-            raise BadInput(problem)
-        if args.sessions < 1:
-            raise BadInput(f"--sessions must be at least 1 (got {args.sessions})")
+        if args.max_states is not None:
+            check_count("max_states", args.max_states)
+            if problem := max_states_problem(args.max_states):
+                raise BadInput(problem)
+        check_count("sessions", args.sessions)
+        check_seeds(args.seed, args.sessions)
         # the charts go into a new folder of this run's own, checked before the solve
         args.out = run_folder(args.out, "odds")
     except (BadInput, UnusableFolder) as problem:
@@ -32,14 +42,17 @@ def run(args: Namespace, prog: str) -> int:
     for warning in warnings:
         say(warning, error=True)
     max_states = args.max_states or default_max_states()
+    results = None
     try:
         results = solve_all([case_of(one) for one in settings], max_states, args.sessions, args.seed)
+        if len(results) == 1:
+            return _one(results[0], args, max_states, prog)
+        return _many(results, varied(args), args, prog)
     except KeyboardInterrupt:
-        say("\nInterrupted: no odds were computed", error=True)
+        say("\nInterrupted: " + ("no odds were computed" if results is None else "the chart was not drawn"), error=True)
         return ExitCode.INTERRUPTED
-    if len(results) == 1:
-        return _one(results[0], args, max_states)
-    return _many(results, varied(args), args)
+    finally:
+        remove_if_empty(args.out)
 
 
 def _check(one: Namespace) -> list[str]:
@@ -49,63 +62,71 @@ def _check(one: Namespace) -> list[str]:
     return base_unit_warnings(one, one.ladder_step)
 
 
-def _one(odds, args: Namespace, max_states: int) -> int:
-    png = None
-    if odds.method == "exact":
-        png = _draw(lambda: _final_balance_png(odds, args))
-    if args.json:
+def _one(odds, args: Namespace, max_states: int, prog: str) -> int:
+    if args.json:  # one object: the chart's name goes into it, so it is drawn first
+        png, failed = _draw(lambda: _final_balance_png(odds, args))
         data = as_json(odds)
         data["final_balance_png"] = None if png is None else str(png)
         say(json.dumps(data))
-        return ExitCode.OK
-    for line in lines(odds, max_states):
+        return _ended(failed, prog)
+    for line in lines(odds, max_states):  # the figures first: a chart that fails loses none of them
         say(line)
+    png, failed = _draw(lambda: _final_balance_png(odds, args))
     if png is not None:
         say(f"\nFiles written:\n  {png}")
-    return ExitCode.OK
+    return _ended(failed, prog)
 
 
-def _many(results, changing: list[str], args: Namespace) -> int:
+def _many(results, changing: list[str], args: Namespace, prog: str) -> int:
     shown = changing or ["base_unit"]
-    png = _draw(lambda: _heatmap(results, shown, args))
     if args.json:
+        png, failed = _draw(lambda: _heatmap(results, shown, args))
         ranked = sorted(results, key=lambda odds: odds.won, reverse=True)
         heatmap = None if png is None else str(png)
         say(json.dumps({"results": [as_json(odds) for odds in ranked], "heatmap_png": heatmap}))
-        return ExitCode.OK
+        return _ended(failed, prog)
     for line in sweep_lines(results, shown):
         say(line)
+    png, failed = _draw(lambda: _heatmap(results, shown, args))
     if png is not None:
         say(f"\nFiles written:\n  {png}")
-    return ExitCode.OK
+    return _ended(failed, prog)
 
 
 def _draw(make):
+    """The chart `make` writes, and the failure that kept it from being written."""
     if not chart.available():
         say("[chart] matplotlib is not installed: no odds chart drawn (pip install '.[play]')", error=True)
-        return None
-    return make()
+        return None, None
+    try:
+        return make(), None
+    except WriteFailed as failed:
+        return None, failed
+
+
+def _ended(failed: WriteFailed | None, prog: str) -> int:
+    if failed is None:
+        return ExitCode.OK
+    say(f"{prog}: error: {failed}", error=True)
+    return ExitCode.WRITE_FAILED
 
 
 def _final_balance_png(odds, args: Namespace):
     from . import charts
 
     outcome = _labeller(odds)
-    return charts.final_balance_png(args.out / "odds_final_balance.png", odds, outcome)
+    path = args.out / "odds_final_balance.png"
+    if odds.method == "exact":
+        return charts.final_balance_png(path, odds, outcome)
+    finals = sampled_final_balances(odds.case, args.seed, min(odds.sessions, CHART_SESSIONS))
+    return charts.sampled_final_balance_png(path, odds, finals, outcome)
 
 
 def _labeller(odds):
-    initial = round(odds.case.balance, 2)
-    target, floor = initial + round(odds.case.goal, 2), initial - round(odds.case.loss_limit, 2)
+    from .solve import native
 
-    def outcome(balance: float) -> str:
-        if balance >= target:
-            return "Won"
-        if balance < floor:
-            return "Lost"
-        return "Tied" if balance == initial else "Table Limit"
-
-    return outcome
+    settings = odds.case.native()
+    return lambda balance: native().label(settings, balance)
 
 
 def _heatmap(results, shown: list[str], args: Namespace):

@@ -2,10 +2,13 @@
 
 from __future__ import annotations
 
-from .solve import Odds
+import math
 
-LABELS = ("Won", "Table Limit", "Lost", "Tied")
-JSON_KEYS = {"Won": "won", "Table Limit": "table_limit", "Lost": "lost", "Tied": "tied"}
+from .._odds import OUTCOMES as LABELS  # the strategy's outcome labels
+from ..many import wilson_interval
+from .solve import SAMPLED_CONFIDENCE, Odds
+
+JSON_KEYS = {label: label.lower().replace(" ", "_") for label in LABELS}
 
 
 def as_json(odds: Odds) -> dict:
@@ -37,9 +40,38 @@ def as_json(odds: Odds) -> dict:
         data["unresolved"] = odds.unresolved
         data["unaccounted"] = odds.unaccounted
     else:
+        data["estimate"] = True
         data["sessions"] = odds.sessions
         data["won_interval_999"] = list(odds.interval)
+        data["intervals_999"] = {JSON_KEYS[label]: list(outcome_interval(odds, label)) for label in LABELS}
+        half = loss_half_width(odds)
+        if half is not None:
+            data["expected_loss_interval_999"] = [odds.expected_loss - half, odds.expected_loss + half]
+        for label in LABELS:  # only the digits the interval supports
+            data[JSON_KEYS[label]] = round(odds.outcomes[label], 2 + supported_decimals(*outcome_interval(odds, label)))
     return data
+
+
+def outcome_interval(odds: Odds, label: str) -> tuple[float, float]:
+    """The 99.9% interval of a sampled outcome's probability."""
+    count = round(odds.outcomes[label] * odds.sessions)
+    return wilson_interval(count, odds.sessions, SAMPLED_CONFIDENCE)
+
+
+def supported_decimals(low: float, high: float) -> int:
+    """Decimals of a percentage that an interval from `low` to `high` supports:
+    the last one shown is no finer than half the interval's width."""
+    half = 100 * (high - low) / 2
+    if half <= 0:
+        return 1
+    return max(0, min(7, math.ceil(-math.log10(half))))
+
+
+def estimated_percent(odds: Odds, value: float, interval: tuple[float, float]) -> str:
+    """A sampled probability with its interval, in the digits the interval supports."""
+    d = supported_decimals(*interval)
+    low, high = interval
+    return f"{100 * value:.{d}f}% (estimate; 99.9% interval {100 * low:.{d}f}% to {100 * high:.{d}f}%)"
 
 
 def _percent(value: float | None) -> str:
@@ -59,17 +91,16 @@ def lines(odds: Odds, max_states: int) -> list[str]:
             f"solved in {1000 * odds.seconds:.1f} ms"
         )
     else:
-        low, high = odds.interval
         beyond = (
             f"a peak with more than {max_states:,} states (--max-states; {odds.states:,} states found)"
             if odds.states
             else "amounts beyond the exact solver"
         )
         head.append(
-            f"  {beyond}: estimated from {odds.sessions:,} seeded sessions "
-            f"of the native Monte Carlo instead, in {odds.seconds:.2f} s; P(Won) 99.9% interval "
-            f"{100 * low:.2f}% to {100 * high:.2f}%"
+            f"  ESTIMATE: {beyond}, so the scheme's figures are estimated from {odds.sessions:,} seeded sessions "
+            f"of the native Monte Carlo, in {odds.seconds:.2f} s, with 99.9% intervals"
         )
+        return head + _estimate_lines(odds)
     table = [
         "",
         "                          P(goal)         expected loss per session",
@@ -80,17 +111,54 @@ def lines(odds: Odds, max_states: int) -> list[str]:
         "",
         "Outcome of a session of the scheme",
     ]
-    digits = 9 if odds.method == "exact" else 4
-    table += [f"  {label:<12} {odds.outcomes[label]:.{digits}f}" for label in LABELS]
+    table += [f"  {label:<12} {odds.outcomes[label]:.9f}" for label in LABELS]
     table += [
         "",
-        f"Expected final balance:   {odds.expected_final_balance:.{digits}f} {c}",
-        f"Expected money wagered:   {odds.expected_wagered:.{digits}f} {c}",
-        f"Expected betting spins:   {odds.expected_spins:.{digits}f}",
+        f"Expected final balance:   {odds.expected_final_balance:.9f} {c}",
+        f"Expected money wagered:   {odds.expected_wagered:.9f} {c}",
+        f"Expected betting spins:   {odds.expected_spins:.9f}",
     ]
     if odds.case.wait:
-        table.append(f"Expected rounds with the wait for {odds.case.wait} misses: {odds.expected_rounds:.{digits}f}")
+        table.append(f"Expected rounds with the wait for {odds.case.wait} misses: {odds.expected_rounds:.9f}")
     return head + table
+
+
+def _estimate_lines(odds: Odds) -> list[str]:
+    """A sampled result: each figure with its interval, or named as the mean of the sessions."""
+    c = odds.case.currency
+    n = f"{odds.sessions:,} sessions"
+    out = [
+        "",
+        f"  Velmora scheme     P(goal) {estimated_percent(odds, odds.won, odds.interval)}, {n}",
+        f"  bold play          P(goal) {_percent(odds.bold_play).strip()}, expected loss "
+        f"{_money(odds.bold_play_expected_loss, c)} (exact; largest stake on red/black toward the goal)",
+        f"  fair-game ceiling  {_percent(odds.ceiling).strip()} (no scheme does better on a wheel that favours the "
+        f"house)",
+        "",
+        f"Outcome of a session of the scheme (estimate from {n})",
+    ]
+    out += [
+        f"  {label:<12} {estimated_percent(odds, odds.outcomes[label], outcome_interval(odds, label))}"
+        for label in LABELS
+    ]
+    half = loss_half_width(odds)
+    if half is not None:
+        d = _money_decimals(half)
+        loss = odds.expected_loss
+        out += [
+            "",
+            f"Expected loss (estimate): {loss:.{d}f} {c}, "
+            f"99.9% interval {loss - half:.{d}f} to {loss + half:.{d}f} {c}",
+        ]
+    else:
+        out += ["", f"Expected loss (estimate, mean of {n}): {odds.expected_loss:.2f} {c}"]
+    out += [
+        f"Mean money wagered (estimate, mean of {n}): {odds.expected_wagered:.2f} {c}",
+        f"Mean betting spins (estimate, mean of {n}): {odds.expected_spins:.1f}",
+    ]
+    if odds.case.wait:
+        out.append(f"Mean rounds with the wait for {odds.case.wait} misses (estimate): {odds.expected_rounds:.1f}")
+    return out
 
 
 def sweep_lines(results: list[Odds], varied: list[str]) -> list[str]:
@@ -107,7 +175,39 @@ def sweep_lines(results: list[Odds], varied: list[str]) -> list[str]:
         cells = "  ".join(f"{getattr(odds.case, name)!s:>8}" for name in varied)
         bold = "n/a" if odds.bold_play is None else f"{100 * odds.bold_play:8.3f}%"
         out.append(
-            f"{cells}  {100 * odds.won:8.3f}%  {odds.expected_loss:10.2f} {c}  {bold:>9}  {100 * odds.ceiling:7.2f}%"
-            f"  {odds.states:>10,}  {odds.method}"
+            f"{cells}  {won_cell(odds):>9}  {loss_cell(odds):>10} {c}  {bold:>9}  {100 * odds.ceiling:7.2f}%"
+            f"  {odds.states:>10,}  {_method(odds)}"
         )
+    if any(odds.method != "exact" for odds in results):
+        out.append("~ marks an estimate from seeded sessions, in the digits its 99.9% interval supports")
     return out
+
+
+def loss_half_width(odds: Odds) -> float | None:
+    """Half the 99.9% interval of a sampled expected loss (the normal one of a mean)."""
+    if odds.final_balance_sd is None:
+        return None
+    return 3.2905 * odds.final_balance_sd / math.sqrt(odds.sessions)
+
+
+def _money_decimals(half: float) -> int:
+    return 2 if half <= 0 else max(0, min(2, math.ceil(-math.log10(half))))
+
+
+def loss_cell(odds: Odds) -> str:
+    """The expected loss in a table cell: an estimate marked with ~, in the digits its interval supports."""
+    if odds.method == "exact":
+        return f"{odds.expected_loss:.2f}"
+    half = loss_half_width(odds)
+    return f"~{odds.expected_loss:.{2 if half is None else _money_decimals(half)}f}"
+
+
+def won_cell(odds: Odds) -> str:
+    """P(goal) in a table cell: an estimate marked with ~ and cut to the digits its interval supports."""
+    if odds.method == "exact":
+        return f"{100 * odds.won:.3f}%"
+    return f"~{100 * odds.won:.{supported_decimals(*odds.interval)}f}%"
+
+
+def _method(odds: Odds) -> str:
+    return "exact" if odds.method == "exact" else f"estimate ({odds.sessions:,} sessions)"

@@ -18,6 +18,7 @@ import os
 import time
 from dataclasses import dataclass, field
 
+from .. import _odds
 from ..many import wilson_interval
 from .case import OddsCase
 
@@ -30,13 +31,13 @@ BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 50_000_000  # cents between the loss limit and the goal
 MEMORY_BUDGET = 1024**3  # for the states held at once, shared by the processes of a sweep
 FALLBACK_SESSIONS = 200_000
-POCKETS = 37
-SCHEME_NUMBERS = 16  # results that count as hits for the wait
+CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
+POCKETS = _odds.POCKETS
+SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
+HISTORY = _odds.HISTORY_LENGTH  # results the session reads from the table at start-up
 
 
 def native():
-    from .. import _odds
-
     return _odds
 
 
@@ -91,6 +92,7 @@ class Odds:
     def unaccounted(self) -> float:
         """Probability that no outcome received: 1 - the sum of the outcomes."""
         return 1.0 - math.fsum(self.outcomes.values())
+    final_balance_sd: float | None = None  # monte carlo only
 
     @property
     def won(self) -> float:
@@ -144,10 +146,11 @@ def waiting_rounds(wait: int) -> tuple[list[float], float]:
 
 def _start_misses(wait: int):
     """Distribution of the misses at the end of the start-up history: 13
-    results, then the latest one, left out when it equals the last of them."""
+    results, then the latest one, left out when it equals the last of them
+    (the session's start-up rule; `_odds.trace` plays it)."""
     q = (POCKETS - SCHEME_NUMBERS) / POCKETS
     p = 1 - q
-    history = [(k, q**k * p) for k in range(13)] + [(13, q**13)]
+    history = [(k, q**k * p) for k in range(HISTORY)] + [(HISTORY, q**HISTORY)]
     same = 1 / POCKETS
     out: dict[int, float] = {}
     for k, share in history:
@@ -201,6 +204,7 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
     return Odds(
         case=case,
         method="monte carlo",
+        final_balance_sd=_spread(totals["final_sum"] / n, totals["final_square_sum"] / n, n),
         outcomes=outcomes,
         expected_final_balance=totals["final_sum"] / n,
         expected_wagered=totals["wagered"] / n,
@@ -215,3 +219,18 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
         sessions=n,
         interval=wilson_interval(int(totals["outcomes"]["Won"]), n, SAMPLED_CONFIDENCE),
     )
+
+
+def _spread(mean: float, mean_square: float, n: int) -> float | None:
+    """The sessions' standard deviation of the final balance, or None where the
+    sums of large balances leave too few digits for it."""
+    variance = mean_square - mean * mean
+    if n < 2 or variance <= 1e-9 * mean_square:
+        return None
+    return math.sqrt(variance * n / (n - 1))
+
+
+def sampled_final_balances(case: OddsCase, seed: int, count: int) -> list[float]:
+    """The final balances of the first `count` sampled sessions, replayed one by one."""
+    settings = case.native()
+    return [native().session(settings, seed + k)[1] for k in range(count)]

@@ -14,6 +14,7 @@ from ..options import (
     BadInput,
     ExitCode,
     base_unit_warnings,
+    check_count,
     check_money,
     check_single_values,
     check_table,
@@ -30,6 +31,7 @@ def run(args, prog: str) -> int:
         check_single_values(args)
         check_money(args)
         check_table(args)
+        check_count("seed", args.seed, lowest=0)
         warnings = base_unit_warnings(args)  # the ladder step comes with each form
         require_strategy()
         folder = run_folder(args.out, "page")

@@ -21,7 +21,7 @@ from collections.abc import Callable
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from ..files import WriteFailed, failure_reason, write_atomically
+from ..files import WriteFailed, failure_reason, remove_if_empty, write_atomically
 from ..options import BadInput, check_session, play_settings
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
@@ -157,14 +157,16 @@ class FormSessions:
             run = play(settings, session_folder, say=log.say)
         log.close()
         if run.interrupted:
+            remove_if_empty(session_folder)
+            remove_if_empty(session_folder.parent)
             ended = f"stopped before it ended ({run.interrupted})"
         elif run.error is not None:
             ended = f"the strategy stopped with an error: {type(run.error).__name__}: {run.error}"
         else:
             ended = f"{run.outcome}, final balance {run.final_balance}"
+        where = f"files in {session_folder}" if session_folder.exists() else "no files written"
         self.announce(
-            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; "
-            f"files in {session_folder}"
+            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; {where}"
         )
         return FormSession(number, form, wait, ladder_step, warnings, run, log.lines)
 

@@ -9,6 +9,7 @@
 //     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance) -> dict  # cents
 //     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
 //     bytes_per_state() -> int
+//     the scheme's tables and labels, and trace(...)   (scheme_binding.cpp)
 //
 // `settings` is a dict with base_unit, initial_balance, goal, max_loss,
 // ladder_step, straight_max, split_max, corner_max and wait. The interpreter
@@ -21,26 +22,15 @@
 #include "velmora_sim/odds/native/exact_solver.hpp"
 #include "velmora_sim/odds/native/exact_solver_sweeps.hpp"
 #include "velmora_sim/odds/native/monte_carlo.hpp"
+#include "velmora_sim/odds/native/scheme_binding.hpp"
 
 namespace py = pybind11;
 
 namespace {
 
-const char* const kOutcomes[] = {"Won", "Table Limit", "Lost", "Tied"};
+const auto& kOutcomes = common::scheme::kOutcomeLabels;
 
-odds::Settings settings_from(const py::dict& d) {
-    odds::Settings s;
-    s.base_unit = d["base_unit"].cast<double>();
-    s.initial_balance = d["initial_balance"].cast<double>();
-    s.goal = d["goal"].cast<double>();
-    s.max_loss = d["max_loss"].cast<double>();
-    s.ladder_step = d["ladder_step"].cast<double>();
-    s.straight_max = d["straight_max"].cast<double>();
-    s.split_max = d["split_max"].cast<double>();
-    s.corner_max = d["corner_max"].cast<double>();
-    s.wait = d["wait"].cast<int>();
-    return s;
-}
+using odds::settings_from;
 
 void check_signals() {
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
@@ -128,4 +118,5 @@ PYBIND11_MODULE(_odds, m) {
           py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
     m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
     m.def("bytes_per_state", &odds::exact_bytes_per_state);
+    odds::bind_scheme(m);
 }

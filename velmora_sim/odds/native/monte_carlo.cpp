@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/mersenne_twister.hpp"
+#include "common/progression.hpp"
 #include "common/scheme.hpp"
 
 namespace odds {
@@ -15,9 +16,11 @@ namespace odds {
 namespace {
 
 namespace mt = common::mt;
+namespace progression = common::progression;
+namespace scheme = common::scheme;
 
-constexpr int kBoard = 20;    // the wheel's earlier results
-constexpr int kHistory = 13;  // results the session reads at start-up
+constexpr int kBoard = 20;  // the simulated table's earlier results
+constexpr int kHistory = scheme::kHistoryLength;
 
 // random.Random(seed) drawing randint(0, 36); seeds within 64 bits. A
 // session uses a few dozen words, so each block is regenerated only as far
@@ -89,17 +92,17 @@ private:
 };
 
 // The misses at the end of the start-up history, as the waiting rule counts them.
-int tail_misses(Wheel& wheel) {
+long long tail_misses(Wheel& wheel) {
     int board[kBoard + 1];
     for (int& r : board) r = wheel.spin();
     int recent[kHistory + 1];
     std::memcpy(recent, board + kBoard + 1 - kHistory, sizeof(int) * kHistory);
     int length = kHistory;
     const int latest = wheel.spin();
-    if (latest != recent[length - 1]) recent[length++] = latest;
-    int misses = 0;
-    while (misses < length && !common::scheme::in_straights(recent[length - 1 - misses])) ++misses;
-    return misses;
+    if (progression::latest_joins_history(length, [&] { return latest != recent[length - 1]; })) {
+        recent[length++] = latest;
+    }
+    return progression::tail_misses(length, [&](long long k) { return scheme::in_straights(recent[length - 1 - k]); });
 }
 
 }  // namespace
@@ -114,36 +117,25 @@ std::vector<int> wheel_results(std::int64_t seed, std::size_t count) {
 namespace {
 
 SessionEnd play_on(Model& model, Wheel& wheel) {
-    const int wait = model.settings().wait;
-    const int start_misses = tail_misses(wheel);
-    bool waiting = wait > 0;
-    int misses = 0;
-    if (waiting) {
-        misses = start_misses;
-        if (misses >= wait) waiting = false, misses = 0;
-    }
+    const long long start_misses = tail_misses(wheel);  // drawn whether the session waits or not
+    progression::Wait<Numbers> wait(static_cast<double>(model.settings().wait));
+    wait.start([&] { return start_misses; });
     const auto& pocket_class = class_of_pocket();
     Spin spin{model.initial(), model.initial(), 1, 0};
     SessionEnd end{Outcome::Tied, 0, 0, 0, 0};
     for (;;) {
         const Plan& plan = model.plan(spin.step, spin.ladder);
         if (!plan.within_limits) break;
-        if (!waiting && model.stops_before_bet(spin.balance, plan)) break;
-        const bool placed = !waiting;
+        if (!wait.waiting() && model.stops_before_bet(spin.balance, plan)) break;
+        const bool placed = !wait.waiting();
         if (placed) {
             ++end.spins;
             end.wagered += plan.total_bet;
         }
         const int r = wheel.spin();
         ++end.rounds;
-        if (waiting) {
-            misses = common::scheme::in_straights(r) ? 0 : misses + 1;
-            if (misses >= wait) waiting = false, misses = 0;
-        }
-        if (placed && model.settle(spin, plan, pocket_class[r]) && wait > 0) {
-            waiting = true;
-            misses = 0;
-        }
+        wait.count(scheme::in_straights(r));
+        if (placed && model.settle(spin, plan, pocket_class[r])) wait.restart();
         if (model.stops_after_spin(spin.balance)) break;
     }
     end.final_balance = spin.balance;

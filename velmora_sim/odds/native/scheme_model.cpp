@@ -1,5 +1,5 @@
-// The spin arithmetic of the Velmora scheme (see scheme_model.hpp for the
-// Python it follows). Every amount goes through Python's round(x, 2).
+// The spin arithmetic of the Velmora scheme on doubles (see scheme_model.hpp):
+// the shared rules, with each ladder interned and each plan made once.
 #include "velmora_sim/odds/native/scheme_model.hpp"
 
 #include <bit>
@@ -10,6 +10,19 @@
 namespace odds {
 
 namespace sch = common::scheme;
+namespace progression = common::progression;
+
+using progression::Move;
+
+double Settings::maximum(sch::LimitKind kind) const {
+    switch (kind) {
+        case sch::LimitKind::StraightUp: return straight_max;
+        case sch::LimitKind::Split: return split_max;
+        case sch::LimitKind::Corner: return corner_max;
+        default: break;
+    }
+    throw std::logic_error("the scheme tests no other table maximum");
+}
 
 const std::array<ResultClass, kClasses>& result_classes() {
     static const std::array<ResultClass, kClasses> classes = [] {
@@ -51,11 +64,8 @@ const std::array<std::uint8_t, kPockets>& class_of_pocket() {
 
 Model::Model(const Settings& settings)
     : settings_(settings),
-      initial_(common::round2(settings.initial_balance)),
-      goal_(common::round2(settings.goal)),
-      max_loss_(common::round2(settings.max_loss)),
-      floor_(initial_ - max_loss_),
-      target_(initial_ + goal_) {
+      lines_{common::round2(settings.initial_balance), common::round2(settings.goal),
+             common::round2(settings.max_loss)} {
     step_plans_[0] = make_plan(1, sch::kLadderStart);
     step_plans_[1] = make_plan(2, sch::kLadderStart);
     intern(sch::kLadderStart);
@@ -64,23 +74,18 @@ Model::Model(const Settings& settings)
 Plan Model::make_plan(int step, double ladder) const {
     const double base = settings_.base_unit;
     Plan plan;
-    // Steps 1 and 2 stake the base unit itself; Step 3 base_unit * step3_mult.
-    plan.unit = step <= 2 ? base : base * ladder;
-    const double rounded = common::round2(plan.unit);
-    plan.within_limits = rounded <= settings_.split_max;
-    if (step >= 2) plan.within_limits = plan.within_limits && rounded <= settings_.straight_max;
-    if (step >= 3) plan.within_limits = plan.within_limits && rounded <= settings_.corner_max;
-    plan.total_bet = common::round2(plan.unit * static_cast<double>(sch::regions_at(step)));
+    plan.unit = progression::unit_at<Numbers>(step, base, ladder);
+    // The table answers as limit_ok does: round(unit, 2) <= the kind's maximum.
+    plan.within_limits = progression::within_table_limits<Numbers>(
+        progression::stake_units<Numbers>(step, base, ladder),
+        [&](sch::LimitKind kind, double unit) { return common::round2(unit) <= settings_.maximum(kind); });
+    plan.total_bet = progression::total_bet<Numbers>(step, base, ladder);
     const auto& classes = result_classes();
     for (int c = 0; c < kClasses; ++c) {
-        // The settlement's own order: straights, then each split, then each corner.
-        double payout = 0.0;
-        if (step >= 2 && classes[c].straight) payout += sch::kStraightGross * plan.unit;
-        for (int k = 0; k < classes[c].splits; ++k) payout += sch::kSplitGross * plan.unit;
-        if (step >= 3)
-            for (int k = 0; k < classes[c].corners; ++k) payout += sch::kCornerGross * plan.unit;
-        plan.wins[c] = payout > 0.0;
-        plan.payout[c] = common::round2(payout);
+        const sch::Hits hits{classes[c].straight, classes[c].splits, classes[c].corners};
+        const double payout = progression::payout<Numbers>(step, base, ladder, hits);
+        plan.wins[c] = progression::is_win<Numbers>(payout);
+        plan.payout[c] = progression::credit<Numbers>(payout);
     }
     return plan;
 }
@@ -100,7 +105,7 @@ std::uint32_t Model::intern(double ladder) {
 
 std::uint32_t Model::ladder_up(std::uint32_t ladder) {
     if (up_[ladder] < 0) {
-        const std::uint32_t next = intern(ladder_values_[ladder] + settings_.ladder_step);
+        const std::uint32_t next = intern(progression::ladder_up<Numbers>(ladder_values_[ladder], settings_.ladder_step));
         up_[ladder] = next;
     }
     return static_cast<std::uint32_t>(up_[ladder]);
@@ -108,8 +113,8 @@ std::uint32_t Model::ladder_up(std::uint32_t ladder) {
 
 std::uint32_t Model::ladder_down(std::uint32_t ladder) {
     if (down_[ladder] < 0) {
-        const double lowered = ladder_values_[ladder] - settings_.ladder_step;
-        const std::uint32_t next = intern(lowered > sch::kLadderStart ? lowered : sch::kLadderStart);
+        const std::uint32_t next =
+            intern(progression::ladder_down<Numbers>(ladder_values_[ladder], settings_.ladder_step));
         down_[ladder] = next;
     }
     return static_cast<std::uint32_t>(down_[ladder]);
@@ -125,33 +130,19 @@ const Plan& Model::plan(int step, std::uint32_t ladder) {
 }
 
 bool Model::settle(Spin& spin, const Plan& plan, int cls) {
-    spin.balance = common::round2(spin.balance - plan.total_bet);
-    if (plan.wins[cls]) {
-        const double prev_peak = spin.peak;
-        spin.balance = common::round2(spin.balance + plan.payout[cls]);
-        if (spin.balance > spin.peak) spin.peak = spin.balance;
-        if (spin.step < 3 || spin.balance >= prev_peak) {
-            spin.step = 1;
-            spin.ladder = 0;
-            return true;
-        }
-        spin.ladder = ladder_down(spin.ladder);
-        return false;
+    spin.balance = progression::debit<Numbers>(spin.balance, plan.total_bet);
+    const Move move = progression::settle<Numbers>(spin.step, spin.balance, spin.peak, plan.wins[cls],
+                                                   [&] { return plan.payout[cls]; });
+    switch (move) {
+        case Move::Reset:
+        case Move::EnterStep3: spin.ladder = 0; break;  // index 0 is the ladder's start
+        case Move::LadderUp: spin.ladder = ladder_up(spin.ladder); break;
+        case Move::LadderDown: spin.ladder = ladder_down(spin.ladder); break;
+        case Move::NextStep: break;
     }
-    if (spin.step < 3) {
-        ++spin.step;
-        spin.ladder = 0;  // entering Step 3 starts the ladder at 2.0
-    } else {
-        spin.ladder = ladder_up(spin.ladder);
-    }
-    return false;
+    return move == Move::Reset;
 }
 
-Outcome Model::outcome(double final_balance) const {
-    if (final_balance >= target_) return Outcome::Won;
-    if (final_balance < floor_) return Outcome::Lost;
-    if (final_balance == initial_) return Outcome::Tied;
-    return Outcome::TableLimit;
-}
+Outcome Model::outcome(double final_balance) const { return progression::outcome<Numbers>(final_balance, lines_); }
 
 }  // namespace odds

@@ -1,20 +1,15 @@
-// The Velmora scheme on doubles: one spin of the live session's arithmetic,
-// shared by the exact solver and the seeded Monte Carlo.
+// The Velmora scheme on doubles: the rules of common/progression.hpp (the
+// live session's own, there on Python numbers) instantiated with doubles,
+// for the exact solver and the seeded Monte Carlo.
 //
 //     initial, goal, max_loss = round(initial, 2), round(goal, 2), round(max_loss, 2)
-//     unit = base_unit if step <= 2 else base_unit * ladder
-//     stop if round(unit, 2) > the split / straight / corner maximum in play
-//     total_bet = round(unit * regions_at(step), 2)
-//     stop if balance - total_bet < initial - max_loss or balance >= initial + goal
-//     balance = round(balance - total_bet, 2)
-//     payout = 0.0; payout += 36.0 * unit (straights, Step 2 on);
-//              payout += 18.0 * unit per split holding r, in the splits' order;
-//              payout += 9.0 * unit per corner holding r (Step 3)
-//     win:  balance = round(balance + round(payout, 2), 2); peak = max(peak, balance)
-//           Step 1 or 2, or balance >= the peak before the spin: Step 1, ladder 2.0
-//           otherwise ladder = ladder - inc if that is > 2.0 else 2.0
-//     loss: Step 1 -> 2 -> 3 (ladder 2.0); at Step 3 ladder = ladder + inc
-//     stop if balance < initial - max_loss or balance >= initial + goal
+//     plan(step, ladder): the stake per region and round(unit * regions, 2),
+//         whether the table's maximums take it, and per result class the
+//         win and round(payout, 2)
+//     settle: the debit, then the win or loss and the move it makes
+//
+// Results that the scheme cannot tell apart (the same hits) form one result
+// class, so a spin has five outcomes instead of 37.
 //
 // The ladder is kept as the exact double that the repeated additions and
 // subtractions give (2.0 + 0.1 + 0.1 - 0.1 need not be 2.1), interned as a
@@ -27,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/double_numbers.hpp"
+#include "common/progression.hpp"
 #include "common/scheme.hpp"
 
 namespace odds {
@@ -42,6 +39,8 @@ struct Settings {
     double split_max = 200;
     double corner_max = 400;
     int wait = 0;
+
+    double maximum(common::scheme::LimitKind kind) const;
 };
 
 // Results that the scheme cannot tell apart: same straight, same number of
@@ -53,14 +52,15 @@ struct ResultClass {
     int count;  // how many of the 37 pockets fall in the class
 };
 
-inline constexpr int kPockets = 37;
+inline constexpr int kPockets = common::scheme::kPockets;
 inline constexpr int kClasses = 5;
 
 // The classes (miss first) and each pocket's class, from the scheme's regions.
 const std::array<ResultClass, kClasses>& result_classes();
 const std::array<std::uint8_t, kPockets>& class_of_pocket();
 
-enum class Outcome : std::uint8_t { Won = 0, TableLimit = 1, Lost = 2, Tied = 3 };
+using Outcome = common::scheme::Outcome;
+using Numbers = common::DoubleNumbers;
 
 // What one step of the ladder stakes and pays.
 struct Plan {
@@ -83,9 +83,9 @@ public:
     explicit Model(const Settings& settings);
 
     const Settings& settings() const { return settings_; }
-    double initial() const { return initial_; }
-    double floor() const { return floor_; }
-    double target() const { return target_; }
+    double initial() const { return lines_.initial; }
+    double floor() const { return lines_.floor(); }
+    double target() const { return lines_.target(); }
 
     double ladder_value(std::uint32_t ladder) const { return ladder_values_[ladder]; }
     std::size_t ladders() const { return ladder_values_.size(); }
@@ -95,10 +95,10 @@ public:
 
     // The pre-bet stop tests.
     bool stops_before_bet(double balance, const Plan& plan) const {
-        return balance - plan.total_bet < floor_ || balance >= target_;
+        return common::progression::stops_before_bet<Numbers>(balance, plan.total_bet, lines_);
     }
     // The end-of-pass stop tests.
-    bool stops_after_spin(double balance) const { return balance < floor_ || balance >= target_; }
+    bool stops_after_spin(double balance) const { return common::progression::stops_after_pass<Numbers>(balance, lines_); }
 
     // Debits the stake of `spin` and settles a result of class `cls`; returns
     // whether the spin reset the progression to Step 1.
@@ -113,7 +113,7 @@ private:
     Plan make_plan(int step, double ladder) const;
 
     Settings settings_;
-    double initial_, goal_, max_loss_, floor_, target_;
+    common::progression::Lines<Numbers> lines_;
     Plan step_plans_[2];
     std::vector<double> ladder_values_;
     std::vector<std::int64_t> up_, down_;  // -1 until first needed

@@ -1,12 +1,13 @@
 // The fixed betting layout of the Velmora scheme and the table-limit
-// vocabulary, built afresh for every live session.
+// vocabulary, as the session's Python lists, built afresh for every live
+// session. The engine settles and the placement clicks on them.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
 
-namespace velmora::engine {
+namespace velmora::layout {
 
 namespace py = pybind11;
 
@@ -23,4 +24,4 @@ struct Layout {
 
 Layout build_layout();
 
-}  // namespace velmora::engine
+}  // namespace velmora::layout
