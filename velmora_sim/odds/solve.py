@@ -92,6 +92,7 @@ class Odds:
     def unaccounted(self) -> float:
         """Probability that no outcome received: 1 - the sum of the outcomes."""
         return 1.0 - math.fsum(self.outcomes.values())
+
     final_balance_sd: float | None = None  # monte carlo only
 
     @property
