@@ -1,7 +1,8 @@
 """Benchmark of velmora-play --odds: the exact solver and the native Monte
-Carlo against sampling with whole sessions on the simulated table.
+Carlo against sampling with whole sessions on the simulated table, and the
+solver that holds one peak at a time against the one it replaced.
 
-    .venv/bin/python bench/run_odds_bench.py [--quick]
+    .venv/bin/python bench/run_odds_bench.py [--quick] [--grid SECONDS]
 
 Everything is measured in this one run. The sampling baseline plays a few
 hundred end-to-end sessions (the strategy module on the simulated table, as
@@ -12,6 +13,7 @@ solve is the peak resident size of a child process that does only that.
 """
 
 import argparse
+import json
 import math
 import os
 import resource
@@ -26,7 +28,10 @@ from velmora_sim import _odds  # noqa: E402
 from velmora_sim.many import play_many  # noqa: E402
 from velmora_sim.odds.case import OddsCase  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
-from velmora_sim.session import SessionSettings  # noqa: E402
+from velmora_sim.session import PlaySettings  # noqa: E402
+
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from helpers.scheme_reference import enumerate_sessions  # noqa: E402
 
 DEFAULTS = OddsCase(1, 500, 50, 200, 1.0)
 LARGE = OddsCase(1, 1000, 100, 500, 0.5)
@@ -115,14 +120,133 @@ def best_policy_section():
         previous = (states, cpu)
 
 
+# One solve in a child process, for its own peak memory: (CPU seconds, result, peak resident KB, resident
+# KB before the solve). `solver` is "exact" (one peak at a time) or "exact_by_sweeps" (the former solver).
+CHILD_SOLVE = """
+import json, resource, sys, time
+from velmora_sim import _odds
+from velmora_sim.odds.case import OddsCase
+from velmora_sim.odds.solve import TOLERANCE
+solver, numbers, max_states = sys.argv[1], json.loads(sys.argv[2]), int(sys.argv[3])
+case = OddsCase(*numbers)
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+cpu = time.process_time()
+tolerance = TOLERANCE if solver == "exact" else 1e-13
+r = getattr(_odds, solver)(case.native(), max_states, tolerance)
+cpu = time.process_time() - cpu
+r.pop("final_balances", None)
+print(json.dumps([cpu, r, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, before]))
+"""
+
+REFERENCE_MAX_STATES = 10**8
+
+
+def solve_in_child(case, solver="exact", max_states=REFERENCE_MAX_STATES, timeout=None):
+    numbers = [case.base_unit, case.balance, case.goal, case.loss_limit, case.ladder_step]
+    command = [sys.executable, "-c", CHILD_SOLVE, solver, json.dumps(numbers), str(max_states)]
+    out = subprocess.run(command, capture_output=True, text=True, check=True, timeout=timeout).stdout
+    cpu, result, peak_kb, before_kb = json.loads(out)
+    return cpu, result, peak_kb, before_kb
+
+
+def figures_differ(new, old):
+    """The largest difference of the figures: probabilities absolute, amounts relative."""
+    worst = max(abs(new["outcomes"][k] - old["outcomes"][k]) for k in old["outcomes"])
+    for key in ("expected_final_balance", "expected_wagered", "expected_spins"):
+        worst = max(worst, abs(new[key] - old[key]) / max(1.0, abs(old[key])))
+    return worst
+
+
+def peak_by_peak(quick: bool, grid_seconds: float | None):
+    """The solver that holds one peak at a time against the former one and the plain-Python chain."""
+    print("\n-- exact odds one peak at a time, against the former solver (all states held, solved by sweeps)")
+    repeats = 11 if quick else 41
+    _, old_cpu, old = timed(lambda: _odds.exact_by_sweeps(DEFAULTS.native(), 10**6, 1e-13), repeats)
+    _, new_cpu, new = timed(lambda: _odds.exact(DEFAULTS.native(), 10**6, TOLERANCE), repeats)
+    cpu = time.process_time()
+    enumerate_sessions(1, 500, 50, 200, 1.0)
+    chain_cpu = time.process_time() - cpu
+    print(
+        f"defaults ({new['states']:,} states): {1000 * new_cpu:.3f} ms CPU, former {1000 * old_cpu:.3f} ms "
+        f"({old_cpu / new_cpu:.2f}x), plain-Python chain {1000 * chain_cpu:.0f} ms ({chain_cpu / new_cpu:,.0f}x); "
+        f"figures differ by {figures_differ(new, old):.1e}"
+    )
+    sizes = [
+        OddsCase(1, 1000, 100, 500, 2.0),
+        OddsCase(1, 1000, 100, 500, 1.0),
+        OddsCase(1, 1000, 100, 500, 0.5),
+        OddsCase(1, 1000, 100, 500, 0.25),
+    ]
+    print("growth with the states (base 1, balance 1000, goal 100, loss 500; child processes, CPU time):")
+    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9} {'former CPU s':>13} {'MB above':>9}")
+    for case in sizes:
+        cpu, r, peak_kb, before_kb = solve_in_child(case)
+        line = (
+            f"  {case.ladder_step:>5} {r['states']:>12,} {r['held_states']:>9,} {cpu:>7.2f} "
+            f"{(peak_kb - before_kb) / 1024:>9.0f}"
+        )
+        if case.ladder_step >= 0.5 or not quick:
+            old_cpu, old_r, old_peak, old_before = solve_in_child(case, "exact_by_sweeps")
+            line += f" {old_cpu:>13.2f} {(old_peak - old_before) / 1024:>9.0f}"
+            line += f"   {old_cpu / cpu:.1f}x faster, figures differ by {figures_differ(r, old_r):.1e}"
+        print(line)
+    if grid_seconds:
+        whole_grid(grid_seconds)
+
+
+GRID = [
+    OddsCase(base, balance, goal, loss, step)
+    for base in (0.1, 0.5, 1, 2)
+    for step in (0.25, 0.5, 1.0, 2.0)
+    for balance in (100, 500, 1000)
+    for goal in (10, 50, 100)
+    for loss in (100, 200, 500)
+    if loss <= balance
+]
+
+
+def whole_grid(seconds: float):
+    """Every setting of the grid, each in a child process with the default budget of a two-process sweep."""
+    from velmora_sim.odds.solve import default_max_states
+
+    budget = default_max_states() // 2
+    print(f"\nthe grid: {len(GRID)} settings, budget {budget:,} states held (a sweep's share on two cores),")
+    print(f"each given {seconds:.0f} s of wall clock")
+    largest, unfinished, sampled = (0, None), [], []
+    for case in GRID:
+        try:
+            cpu, r, peak_kb, before_kb = solve_in_child(case, max_states=budget, timeout=seconds)
+        except subprocess.TimeoutExpired:
+            unfinished.append(case)
+            continue
+        if not r["complete"]:
+            sampled.append(case)
+        largest = max(largest, (peak_kb, case), key=lambda pair: pair[0])
+        done = "exact" if r["complete"] else "over the budget"
+        print(
+            f"  {case.describe()}: {r['states']:,} states, {r['held_states']:,} held, {cpu:.2f} s CPU, "
+            f"{peak_kb / 1024:.0f} MB peak resident, {done}",
+            flush=True,
+        )
+    print(f"  largest peak resident: {largest[0] / 1024:.0f} MB ({largest[1].describe() if largest[1] else '-'})")
+    print(f"  solved exactly: {len(GRID) - len(unfinished) - len(sampled)}; over the budget: {len(sampled)}")
+    for case in unfinished:
+        print(f"  not finished in {seconds:.0f} s: {case.describe()}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="fewer repeats and sessions")
     parser.add_argument("--best-policy", action="store_true", help="only the best policy's section")
+    parser.add_argument("--grid", type=float, metavar="SECONDS", help="also solve the whole grid, SECONDS a setting")
+    parser.add_argument("--peaks-only", action="store_true", help="only the one-peak-at-a-time section")
     options = parser.parse_args()
     quick = options.quick
     if options.best_policy:
         best_policy_section()
+        return
+    if options.peaks_only:
+        peak_by_peak(quick, options.grid)
         return
     sampled = 60 if quick else 300
     native_sessions = 50_000 if quick else 200_000
@@ -141,7 +265,7 @@ def main():
     )
 
     # 2. The sampling baseline: end-to-end sessions, scaled to 20,000.
-    settings = SessionSettings(seed=1)
+    settings = PlaySettings(seed=1)
     wall, cpu = time.perf_counter(), time.process_time()
     play_many(settings, sampled, progress=iter)
     per_session_wall = (time.perf_counter() - wall) / sampled
@@ -176,7 +300,10 @@ def main():
         f"{rate_cpu * per_session_cpu:,.0f}x (CPU)"
     )
 
-    # 5. The best policy.
+    # 5. One peak at a time against the former solver.
+    peak_by_peak(quick, options.grid)
+
+    # 6. The best policy.
     best_policy_section()
 
 

@@ -353,7 +353,10 @@ def _odds_parser(commands, parents) -> argparse.ArgumentParser:
         type=_whole,
         default=None,
         metavar="N",
-        help="the most states of an exact solve (default: what fits in 2 GB); beyond it the odds are sampled",
+        help="the most states an exact solve holds at once (default: what fits in 1 GB, shared by the processes "
+        "of a sweep); a state is a session's balance, peak (highest balance so far), step and ladder before a "
+        "spin, or a final balance; the solver holds one peak's states at a time, and a setting with a peak of "
+        "more states is sampled instead",
     )
     solving.add_argument(
         "--sessions",

@@ -36,36 +36,85 @@ def enumerate_sessions(base_unit, balance, goal, max_loss, ladder_step, currency
     spins are carried on together (their futures are the same). A session
     can come back to a state it was in (a Step-3 win exactly at the peak), so
     the enumeration stops once less than `left` is still going."""
-    limits = CURRENCIES[currency].limits
-    initial, goal, max_loss = round(balance, 2), round(goal, 2), round(max_loss, 2)
+    rules = _Rules(base_unit, balance, goal, max_loss, ladder_step, currency)
     finals = defaultdict(float)
     totals = {"spins": 0.0, "wagered": 0.0}
-    going = {(1, 2.0, initial, initial): 1.0}  # (step, ladder, balance, peak) -> probability
+    going = {rules.start: 1.0}  # (step, ladder, balance, peak) -> probability
     for _ in range(max_spins):
         following = defaultdict(float)
-        for (step, ladder, balance, peak), probability in going.items():
-            unit = base_unit if step <= 2 else base_unit * ladder
-            kinds = [1] + ([0] if step >= 2 else []) + ([3] if step >= 3 else [])
-            regions = 11 if step == 1 else 27 if step == 2 else 31
-            total_bet = round(unit * regions, 2)
-            if any(round(unit, 2) > limits[kind] for kind in kinds) or (
-                balance - total_bet < initial - max_loss or balance >= initial + goal
-            ):
-                finals[balance] += probability
+        for state, probability in going.items():
+            total_bet = rules.bet(state)
+            if total_bet is None:
+                finals[state[2]] += probability
                 continue
             totals["spins"] += probability
             totals["wagered"] += probability * total_bet
-            staked = round(balance - total_bet, 2)
-            for r in range(37):
-                state = _after(step, ladder, staked, peak, _payout(step, r, base_unit, ladder), ladder_step)
-                if state[2] < initial - max_loss or state[2] >= initial + goal:
-                    finals[state[2]] += probability / 37
+            for after in rules.spins(state, total_bet):
+                if rules.ended(after):
+                    finals[after[2]] += probability / 37
                 else:
-                    following[state] += probability / 37
+                    following[after] += probability / 37
         going = following
         if sum(going.values()) < left:
             return dict(finals), totals, sum(going.values())
     raise AssertionError("the setting is not tiny enough to enumerate")
+
+
+def reachable_states(base_unit, balance, goal, max_loss, ladder_step, currency="EUR"):
+    """The states a session can reach, by peak, and the final balances that a
+    spin ends sessions at (each a state of its own): ({peak: count}, {balance})."""
+    rules = _Rules(base_unit, balance, goal, max_loss, ladder_step, currency)
+    seen, ended, frontier = {rules.start}, set(), [rules.start]
+    while frontier:
+        state = frontier.pop()
+        total_bet = rules.bet(state)
+        if total_bet is None:
+            continue
+        for after in rules.spins(state, total_bet):
+            if rules.ended(after):
+                ended.add(after[2])
+            elif after not in seen:
+                seen.add(after)
+                frontier.append(after)
+    by_peak = defaultdict(int)
+    for state in seen:
+        by_peak[state[3]] += 1
+    return dict(by_peak), ended
+
+
+class _Rules:
+    """One spin of the scheme on states (step, ladder, balance, peak)."""
+
+    def __init__(self, base_unit, balance, goal, max_loss, ladder_step, currency):
+        self.limits = CURRENCIES[currency].limits
+        self.base_unit, self.ladder_step = base_unit, ladder_step
+        self.initial, self.goal, self.max_loss = round(balance, 2), round(goal, 2), round(max_loss, 2)
+        self.start = (1, 2.0, self.initial, self.initial)
+
+    def bet(self, state):
+        """The stake of the state's next spin, or None when the session stops before it."""
+        step, ladder, balance, _ = state
+        unit = self.base_unit if step <= 2 else self.base_unit * ladder
+        kinds = [1] + ([0] if step >= 2 else []) + ([3] if step >= 3 else [])
+        regions = 11 if step == 1 else 27 if step == 2 else 31
+        total_bet = round(unit * regions, 2)
+        if any(round(unit, 2) > self.limits[kind] for kind in kinds) or (
+            balance - total_bet < self.initial - self.max_loss or balance >= self.initial + self.goal
+        ):
+            return None
+        return total_bet
+
+    def spins(self, state, total_bet):
+        """The state after each of the 37 results."""
+        step, ladder, balance, peak = state
+        staked = round(balance - total_bet, 2)
+        return [
+            _after(step, ladder, staked, peak, _payout(step, r, self.base_unit, ladder), self.ladder_step)
+            for r in range(37)
+        ]
+
+    def ended(self, state):
+        return state[2] < self.initial - self.max_loss or state[2] >= self.initial + self.goal
 
 
 def _after(step, ladder, staked, peak, payout, ladder_step):

@@ -1,11 +1,16 @@
-"""The exact solver against an enumeration of every result sequence, and its
-figures for the default settings."""
+"""The exact solver against an enumeration of every result sequence and
+against the former solver, the states it holds, and its figures for the
+default settings."""
+
+import functools
+import math
 
 import pytest
-from helpers.scheme_reference import enumerate_sessions
+from helpers.scheme_reference import enumerate_sessions, reachable_states
+from test_ceiling import GRID as CEILING_GRID
 
 from velmora_sim.odds.case import OddsCase
-from velmora_sim.odds.solve import ceiling, exact_or_sampled
+from velmora_sim.odds.solve import TOLERANCE, ceiling, exact_or_sampled
 
 TINY = [
     # every win reaches the goal; two losses end the session
@@ -25,7 +30,7 @@ TINY = [
 def test_matches_enumeration_of_every_result_sequence(odds_core, case):
     c = case
     finals, totals, left = enumerate_sessions(c.base_unit, c.balance, c.goal, c.loss_limit, c.ladder_step)
-    solved = odds_core.exact(case.native(), 10**6, 1e-14)
+    solved = odds_core.exact(case.native(), 10**6, TOLERANCE)
     assert solved["complete"]
     exact = dict(solved["final_balances"])
     assert finals.keys() <= exact.keys()  # the solver also sees the sessions still going
@@ -49,9 +54,10 @@ def test_defaults_reproduce_the_published_figures():
 
 
 def test_beyond_the_state_budget_the_odds_are_sampled_with_an_interval():
-    odds = exact_or_sampled(OddsCase(1, 500, 50, 200, 1.0), max_states=100, sessions=20_000, seed=0)
+    # the defaults' largest peak has 23 states
+    odds = exact_or_sampled(OddsCase(1, 500, 50, 200, 1.0), max_states=20, sessions=20_000, seed=0)
     assert odds.method == "monte carlo"
-    assert odds.states > 100 and odds.sessions == 20_000
+    assert odds.held_states == 21 and odds.states > 21 and odds.sessions == 20_000
     low, high = odds.interval
     assert low < 0.6902017 < high
 
@@ -64,3 +70,89 @@ def test_rounds_with_a_wait_match_the_sessions_that_wait(odds_core, wait):
     sampled = odds_core.sessions(case.native(), 0, 200_000)
     assert odds.expected_rounds > odds.expected_spins
     assert odds.expected_rounds == pytest.approx(sampled["rounds"] / sampled["sessions"], rel=0.01)
+
+
+@functools.cache
+def _held_and_total(case):
+    """The largest peak's states and all states, found by the plain-Python rules."""
+    by_peak, ended = reachable_states(case.base_unit, case.balance, case.goal, case.loss_limit, case.ladder_step)
+    return max(by_peak.values()), sum(by_peak.values()) + len(ended)
+
+
+@pytest.mark.parametrize("case", [*TINY, pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults")])
+def test_holds_the_largest_peak_not_every_state(odds_core, case):
+    largest_peak, total = _held_and_total(case)
+    solved = odds_core.exact(case.native(), 10**6, TOLERANCE)
+    assert solved["complete"]
+    assert solved["states"] == total
+    assert solved["held_states"] == largest_peak < total
+
+
+@pytest.mark.parametrize("case", [*TINY, pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults")])
+def test_states_count_the_same_when_the_budget_is_too_small(odds_core, case):
+    largest_peak, total = _held_and_total(case)
+    assert odds_core.exact(case.native(), largest_peak, TOLERANCE)["complete"]
+    over = odds_core.exact(case.native(), largest_peak - 1, TOLERANCE)
+    assert not over["complete"]
+    assert over["held_states"] == largest_peak
+    assert largest_peak <= over["states"] <= total
+
+
+def _agree(new, old):
+    assert new["complete"] and old["complete"]
+    assert new["states"] == old["states"]
+    for label, probability in old["outcomes"].items():
+        assert new["outcomes"][label] == pytest.approx(probability, abs=1e-12)
+    for key in ("expected_final_balance", "expected_wagered", "expected_spins"):
+        assert new[key] == pytest.approx(old[key], rel=1e-12)
+    assert [b for b, _ in new["final_balances"]] == [b for b, _ in old["final_balances"]]
+    assert 1 - math.fsum(new["outcomes"].values()) == pytest.approx(0, abs=1e-12)
+
+
+# The settings of tests/odds: the tiny ones, the defaults, those played end to end and the ceiling's.
+FORMER_CASES = [
+    *TINY,
+    pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults"),
+    pytest.param(OddsCase(1, 500, 50, 200, 1.125), id="sub-cent-ladder-played"),
+    pytest.param(OddsCase(20, 10000, 100, 9500, 1.0), id="table-maximum-played"),
+    *CEILING_GRID,
+]
+
+
+@pytest.mark.parametrize("case", FORMER_CASES)
+def test_agrees_with_the_former_solver(odds_core, case):
+    _agree(odds_core.exact(case.native(), 10**6, TOLERANCE), odds_core.exact_by_sweeps(case.native(), 10**7, 1e-13))
+
+
+# Twenty settings of the grid that every setting of base unit {0.1, 0.5, 1, 2},
+# ladder step {0.25, 0.5, 1, 2}, balance {100, 500, 1000}, goal {10, 50, 100}
+# and loss limit {100, 200, 500} (at most the balance) is solved in within
+# 1 GB; chosen among those that solve fast, from 7 to 67,000 states.
+GRID = [
+    (2, 100, 10, 100, 0.25),
+    (2, 500, 10, 200, 1.0),
+    (2, 1000, 10, 500, 2.0),
+    (1, 100, 10, 100, 1.0),
+    (1, 1000, 10, 200, 2.0),
+    (2, 100, 50, 100, 0.5),
+    (2, 1000, 50, 100, 2.0),
+    (0.5, 100, 10, 100, 2.0),
+    (0.5, 1000, 10, 100, 2.0),
+    (2, 500, 50, 200, 0.25),
+    (2, 100, 100, 100, 0.25),
+    (2, 500, 100, 500, 1.0),
+    (1, 500, 100, 200, 1.0),
+    (1, 500, 10, 200, 0.5),
+    (2, 1000, 10, 500, 0.5),
+    (1, 1000, 100, 500, 2.0),
+    (1, 500, 10, 500, 1.0),
+    (0.5, 500, 10, 500, 2.0),
+    (2, 500, 50, 500, 0.5),
+    (1, 1000, 50, 200, 0.5),
+]
+
+
+@pytest.mark.parametrize("numbers", GRID, ids=["/".join(map(str, numbers)) for numbers in GRID])
+def test_grid_settings_solved_exactly(odds_core, numbers):
+    case = OddsCase(*numbers)
+    _agree(odds_core.exact(case.native(), 10**6, TOLERANCE), odds_core.exact_by_sweeps(case.native(), 10**7, 1e-13))

@@ -35,6 +35,8 @@ def test_json_report_of_the_defaults(capsys, tmp_path):
     assert report["expected_spins"] == report["expected_rounds"] > 1
     assert report["expected_wagered"] > 0 and report["states"] > 900 and report["seconds"] > 0
     assert report["method"] == "exact"
+    assert 0 < report["held_states"] < report["states"]
+    assert abs(report["unaccounted"]) < 1e-12
     if chart.available():
         assert Path(report["final_balance_png"]).stat().st_size > 0
 
@@ -60,7 +62,8 @@ def test_sweep_ranks_every_combination(capsys, tmp_path):
 
 
 def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
-    status, report, _ = odds(capsys, "--out", str(tmp_path), "--max-states", "100", "--sessions", "20000")
+    # the defaults' largest peak has 23 states
+    status, report, _ = odds(capsys, "--out", str(tmp_path), "--max-states", "20", "--sessions", "20000")
     assert status == 0
     assert report["method"] == "monte carlo" and report["sessions"] == 20000
     low, high = report["won_interval_999"]
@@ -131,7 +134,9 @@ def test_malformed_lists_get_one_line(capsys, options, message):
         (["--goal", "50,0"], "--goal must be above 0"),
         (["--loss-limit", "200,600"], "--loss-limit 600 is more than the balance 500"),
         (["--base-unit", "1,0.05"], "no chip of the table forms a base unit of 0.05"),
-        (["--max-states", "0"], "--max-states must be at least 1"),
+        (["--max-states", "0"], "--max-states must be at least 1 (got 0)"),
+        (["--max-states", "-5"], "--max-states must be at least 1 (got -5)"),
+        (["--max-states", str(10**15)], f"--max-states {10**15} needs more memory than this machine has"),
         (["--sessions", "0"], "--sessions must be at least 1"),
     ],
 )
@@ -142,7 +147,7 @@ def test_every_value_of_a_list_is_validated(capsys, options, message):
     assert len(err.splitlines()) == 1 and message in err
 
 
-# many millions of states: seconds of search
+# a first peak of millions of states and many peaks: seconds of search
 LONG_SOLVE = ["--base-unit", "0.5", "--balance", "1000", "--goal", "100", "--loss-limit", "500"]
 LONG_SOLVE += ["--ladder-step", "0.125"]
 
@@ -150,8 +155,8 @@ LONG_SOLVE += ["--ladder-step", "0.125"]
 @pytest.mark.parametrize(
     "options",
     [
-        pytest.param(LONG_SOLVE + ["--max-states", "40000000"], id="solve"),
-        pytest.param(LONG_SOLVE[:-1] + ["0.125,0.375", "--max-states", "40000000"], id="sweep"),
+        pytest.param(LONG_SOLVE + ["--max-states", "10000000"], id="solve"),
+        pytest.param(LONG_SOLVE[:-1] + ["0.125,0.375", "--max-states", "10000000"], id="sweep"),
     ],
 )
 def test_ctrl_c_stops_a_long_solve_within_a_second(tmp_path, options):

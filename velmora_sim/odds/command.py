@@ -19,7 +19,7 @@ from ..options import (
 from ..output import say
 from . import best_policy, policy_files
 from .report import as_json, lines, sweep_lines
-from .solve import CHART_SESSIONS, default_max_states, sampled_final_balances
+from .solve import CHART_SESSIONS, default_max_states, max_states_problem, sampled_final_balances
 from .sweep import case_of, combinations, solve_all, varied
 
 
@@ -32,6 +32,8 @@ def run(args: Namespace, prog: str) -> int:
             best_policy.check_budget(case_of(one))
         if args.max_states is not None:
             check_count("max_states", args.max_states)
+            if problem := max_states_problem(args.max_states):
+                raise BadInput(problem)
         check_count("sessions", args.sessions)
         check_seeds(args.seed, args.sessions)
         # the charts go into a new folder of this run's own, checked before the solve

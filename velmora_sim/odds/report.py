@@ -21,6 +21,7 @@ def as_json(odds: Odds) -> dict:
         expected_spins=odds.expected_spins,
         expected_rounds=odds.expected_rounds,
         states=odds.states,
+        held_states=odds.held_states,
         ceiling=odds.ceiling,
         bold_play=odds.bold_play,
         bold_play_expected_loss=odds.bold_play_expected_loss,
@@ -40,6 +41,7 @@ def as_json(odds: Odds) -> dict:
         data["best_policy"] = policy_report.as_json(odds.best)
     if odds.method == "exact":
         data["unresolved"] = odds.unresolved
+        data["unaccounted"] = odds.unaccounted
     else:
         data["estimate"] = True
         data["sessions"] = odds.sessions
@@ -87,9 +89,16 @@ def lines(odds: Odds, max_states: int) -> list[str]:
     c = odds.case.currency
     head = [f"Odds of the Velmora scheme: {odds.case.describe()}"]
     if odds.method == "exact":
-        head.append(f"  exact: {odds.states:,} reachable states, solved in {1000 * odds.seconds:.1f} ms")
+        head.append(
+            f"  exact: {odds.states:,} reachable states ({odds.held_states:,} held at once), "
+            f"solved in {1000 * odds.seconds:.1f} ms"
+        )
     else:
-        beyond = f"more than {max_states:,} states (--max-states)" if odds.states else "amounts beyond the exact solver"
+        beyond = (
+            f"a peak with more than {max_states:,} states (--max-states; {odds.states:,} states found)"
+            if odds.states
+            else "amounts beyond the exact solver"
+        )
         head.append(
             f"  ESTIMATE: {beyond}, so the scheme's figures are estimated from {odds.sessions:,} seeded sessions "
             f"of the native Monte Carlo, in {odds.seconds:.2f} s, with 99.9% intervals"

@@ -1,14 +1,20 @@
 """The odds of one setting: exact when the state budget allows, else sampled.
 
-The exact figures come from the native absorbing-chain solver; past the
-state budget the native Monte Carlo plays seeded sessions instead and the
-result carries a 99.9% interval. Bold play and the fair-game ceiling are
-computed beside it.
+The exact figures come from the native absorbing-chain solver, which holds
+the states of one peak at a time; when a peak has more states than the
+budget, the native Monte Carlo plays seeded sessions instead and the result
+carries a 99.9% interval. Bold play and the fair-game ceiling are computed
+beside it.
+
+A state is what a session's future depends on before a spin: its balance,
+its peak (the highest balance so far), its step and its ladder; a session
+that a spin ended is the state of its final balance alone.
 """
 
 from __future__ import annotations
 
 import math
+import os
 import time
 from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
@@ -22,10 +28,12 @@ if TYPE_CHECKING:
 
 SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
 
-TOLERANCE = 1e-13  # probability left unaccounted for; reported figures are good to 1e-9
+# Share of the probability entering states with cycles that may be left in
+# them when their solve stops; the figures are good to far below 1e-12.
+TOLERANCE = 1e-16
 BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 200_000  # balances bold play reaches from the start: a few dozen for round amounts
-MEMORY_BUDGET = 2 * 1024**3
+MEMORY_BUDGET = 1024**3  # for the states held at once, shared by the processes of a sweep
 FALLBACK_SESSIONS = 200_000
 CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
 POCKETS = _odds.POCKETS
@@ -37,10 +45,31 @@ def native():
     return _odds
 
 
+def states_in(memory: int) -> int:
+    """The most states held at once that fit in `memory` bytes, with room for
+    the vectors' growth while a peak's states are found."""
+    return memory // (2 * native().bytes_per_state())
+
+
 def default_max_states() -> int:
-    """The largest state count whose graph fits the memory budget, with room
-    for the vectors' growth while the search runs."""
-    return MEMORY_BUDGET // (2 * native().bytes_per_state())
+    return states_in(MEMORY_BUDGET)
+
+
+def machine_memory() -> int:
+    return os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE")
+
+
+def max_states_problem(max_states: int) -> str | None:
+    """Why a --max-states cannot be used, or None."""
+    if max_states < 1:
+        return f"--max-states must be at least 1 (got {max_states})"
+    memory = machine_memory()
+    if max_states > states_in(memory):
+        return (
+            f"--max-states {max_states} needs more memory than this machine has ({memory / 1024**3:.1f} GB hold "
+            f"{states_in(memory):,} states at once)"
+        )
+    return None
 
 
 @dataclass
@@ -52,7 +81,7 @@ class Odds:
     expected_wagered: float
     expected_spins: float
     expected_rounds: float
-    states: int
+    states: int  # states found: all of them when exact
     seconds: float
     ceiling: float
     bold_play: float | None
@@ -62,7 +91,13 @@ class Odds:
     interval: tuple | None = None  # 99.9% interval of P(Won), monte carlo only
     unresolved: float = 0.0
     best: BestPolicy | None = None  # the best policy at the same table, when it was asked for
+    held_states: int = 0  # the most states the exact solver held at once
     final_balance_sd: float | None = None  # monte carlo only
+
+    @property
+    def unaccounted(self) -> float:
+        """Probability that no outcome received: 1 - the sum of the outcomes."""
+        return 1.0 - math.fsum(self.outcomes.values())
 
     @property
     def won(self) -> float:
@@ -137,9 +172,9 @@ def exact_or_sampled(case: OddsCase, max_states: int, sessions: int = FALLBACK_S
     try:
         solved = native().exact(case.native(), max_states, TOLERANCE)
     except ValueError:  # balances too far apart for the state keys (amounts of many millions)
-        solved = {"complete": False, "states": 0}
+        solved = {"complete": False, "states": 0, "held_states": 0}
     if not solved["complete"]:
-        return _sampled(case, sessions, seed, started, solved["states"])
+        return _sampled(case, sessions, seed, started, solved["states"], solved["held_states"])
     rounds = solved["expected_spins"]
     if case.wait > 0 and not solved["first_pass_stops_at_limit"]:
         from_k, at_start = waiting_rounds(case.wait)
@@ -161,10 +196,11 @@ def exact_or_sampled(case: OddsCase, max_states: int, sessions: int = FALLBACK_S
         bold_play_expected_final=bold_final,
         final_balances=solved["final_balances"],
         unresolved=solved["unresolved"],
+        held_states=solved["held_states"],
     )
 
 
-def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_seen: int) -> Odds:
+def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_seen: int, held: int) -> Odds:
     totals = native().sessions(case.native(), seed, sessions)
     n = totals["sessions"]
     outcomes = {label: count / n for label, count in totals["outcomes"].items()}
@@ -180,6 +216,7 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
         expected_spins=totals["spins"] / n,
         expected_rounds=totals["rounds"] / n,
         states=states_seen,
+        held_states=held,
         seconds=seconds,
         ceiling=ceiling(case),
         bold_play=bold,

@@ -47,7 +47,7 @@ def _solve(job) -> Odds:
 
 def solve_all(cases: list[OddsCase], max_states: int, sessions: int, seed: int) -> list[Odds]:
     """Solves every case, on as many processes as there are cores and cases;
-    the state budget is shared between them."""
+    the state budget (the states held at once, so memory) is shared between them."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
     jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
     if workers == 1:

@@ -1,15 +1,21 @@
 // The exact odds of a Velmora session: its reachable states and how much
 // probability ends in each final balance.
 //
-//     states = breadth_first_search(start=(initial, initial, step 1, ladder 2.0))
+// A state is what a session's future depends on before a spin: (balance,
+// peak, step, ladder), the peak being the highest balance so far; a session
+// over after a spin is the state of its final balance alone.
+//
 //     visits = expected number of times each state is played  (x = e0 + x Q)
 //     P(final balance b) = sum of the visits that end there
 //
-// The expected visits are found by pushing probability mass forward from the
-// start until less than `tolerance` is left in play (at most that much
-// probability is unaccounted for). A peak never falls, so the states are
-// solved in order of their peak, one peak at a time: mass only ever flows
-// to the same peak or a higher one.
+// The peak never falls, and a session reaches a higher peak only at the
+// balance equal to it. So the states are found and solved one peak at a
+// time, lowest first: a peak's states are searched from the states where
+// probability entered it, ordered by their strongly connected components
+// (probability flows forward from one component to the next and cycles
+// only within one), solved component by component, and forgotten. Only one peak's states are held at once, beside the
+// probability that waits at the entry states of higher peaks and the
+// probability of each final balance.
 #pragma once
 
 #include <array>
@@ -23,8 +29,10 @@
 namespace odds {
 
 struct ExactResult {
-    bool complete = false;    // false: more states than the budget allowed
-    std::size_t states = 0;   // reachable states (ended sessions included)
+    bool complete = false;    // false: a peak had more states than the budget allowed
+    std::size_t states = 0;   // states found (ended sessions included): all of them when complete
+    std::size_t held_states = 0;  // the most states held at once
+    std::size_t peaks = 0;    // peaks whose states were solved
     std::array<double, 4> outcome{};  // indexed by Outcome
     double expected_final = 0;
     double expected_spins = 0;    // spins with a bet
@@ -32,16 +40,19 @@ struct ExactResult {
     double expected_resets = 0;   // resets after which the session goes on
     bool first_pass_stops_at_limit = false;
     double unresolved = 0;        // probability still in play when the solve stopped
-    long sweeps = 0;
-    std::size_t bytes = 0;        // memory of the state graph
+    long sweeps = 0;              // passes over the states of a cycle (or of a peak, by sweeps)
+    std::size_t bytes = 0;        // the most memory held by the solve at once
     std::vector<std::pair<double, double>> final_balances;  // (balance, probability), ascending
 };
 
+// `max_states`: the most states of one peak that may be held at once.
+// `tolerance`: the share of the probability entering a set of states with
+// cycles that may still be left in it when its solve stops.
 // `poll` is called now and then; it may throw to abandon the solve.
 ExactResult solve_exact(const Settings& settings, std::size_t max_states, double tolerance,
                         const std::function<void()>& poll);
 
-// Bytes the solver needs per state, for sizing the state budget.
+// Bytes the solver needs per state held, for sizing the state budget.
 std::size_t exact_bytes_per_state();
 
 }  // namespace odds

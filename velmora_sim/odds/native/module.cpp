@@ -1,7 +1,9 @@
 // velmora_sim._odds: the native core of `velmora-play --odds`.
 //
-//     exact(settings, max_states, tolerance) -> dict    # the exact odds, or
-//                                                       # {"complete": False, "states": n}
+//     exact(settings, max_states, tolerance) -> dict    # the exact odds, or {"complete": False,
+//                                                       #  "states": found, "held_states": n}
+//     exact_by_sweeps(settings, max_states, tolerance)  # the same by the former solver (the
+//                                                       # benchmark's and tests' reference)
 //     sessions(settings, first_seed, count) -> dict     # totals of seeded sessions
 //     session(settings, seed) -> (outcome, final_balance, spins, rounds, wagered)
 //     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance) -> dict  # cents
@@ -19,6 +21,7 @@
 
 #include "velmora_sim/odds/native/bold_play.hpp"
 #include "velmora_sim/odds/native/exact_solver.hpp"
+#include "velmora_sim/odds/native/exact_solver_sweeps.hpp"
 #include "velmora_sim/odds/native/monte_carlo.hpp"
 #include "velmora_sim/odds/native/scheme_binding.hpp"
 
@@ -40,12 +43,13 @@ py::dict outcome_dict(const std::array<double, 4>& values) {
     return out;
 }
 
-py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance) {
-    const odds::ExactResult r = odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals);
+py::dict exact_dict(const odds::ExactResult& r) {
     py::dict out;
     out["complete"] = r.complete;
     out["states"] = r.states;
+    out["held_states"] = r.held_states;
     if (!r.complete) return out;
+    out["peaks"] = r.peaks;
     out["outcomes"] = outcome_dict(r.outcome);
     out["expected_final_balance"] = r.expected_final;
     out["expected_spins"] = r.expected_spins;
@@ -57,6 +61,15 @@ py::dict exact(const py::dict& settings, std::size_t max_states, double toleranc
     out["bytes"] = r.bytes;
     out["final_balances"] = r.final_balances;
     return out;
+}
+
+py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance) {
+    return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals));
+}
+
+// The solver as it was before it kept one peak at a time: the reference of the benchmark and the tests.
+py::dict exact_by_sweeps(const py::dict& settings, std::size_t max_states, double tolerance) {
+    return exact_dict(odds::solve_exact_by_sweeps(settings_from(settings), max_states, tolerance, check_signals));
 }
 
 py::dict sessions(const py::dict& settings, std::int64_t first_seed, long count) {
@@ -101,6 +114,7 @@ void bind_best_policy(py::module_& m);  // best_policy_binding.cpp
 PYBIND11_MODULE(_odds, m) {
     m.doc() = "Native core of velmora-play --odds: the exact odds, seeded sessions and bold play.";
     m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
+    m.def("exact_by_sweeps", &exact_by_sweeps, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
     m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"));
     m.def("session", &session, py::arg("settings"), py::arg("seed"));
     m.def("bold_play", &bold_play, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("even_chance_max"),

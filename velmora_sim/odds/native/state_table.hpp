@@ -1,5 +1,5 @@
-// The reachable states of the scheme, numbered in the order they are found,
-// with an open-addressing index from state to number.
+// States of the scheme, numbered in the order they are found, with an
+// open-addressing index from state to number; emptied and filled again.
 //
 //     numbers = {}                    # state -> number
 //     def find_or_add(state):
@@ -86,6 +86,20 @@ public:
                 return slot.number;
             }
         }
+    }
+
+    // Forgets every state and keeps the memory for the next ones. Each key
+    // is emptied from its slot in the reverse of the order it was added: the
+    // slots a key's lookup passed were taken by keys added before it, still
+    // in place, so the lookup finds it. Costs the states held, not the slots.
+    void clear() {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t number = keys_.size(); number-- > 0;) {
+            std::size_t at = hash(keys_[number]) & mask;
+            while (slots_[at].number != number) at = (at + 1) & mask;
+            slots_[at].number = kEmpty;
+        }
+        keys_.clear();
     }
 
     // Bytes held per state (keys and index), for the memory budget.
