@@ -123,8 +123,7 @@ private:
     std::int32_t peak_ = 0;
     StateTable table_;
     std::vector<std::uint8_t> kind_;
-    std::vector<double> bet_;
-    std::vector<double> entered_;  // probability that entered the peak, by state
+    std::vector<std::pair<std::uint32_t, double>> entries_;  // (state, probability that entered the peak there)
     std::vector<std::uint32_t> first_edge_, first_exit_;
     std::vector<Edge> edges_, exit_edges_;
     std::vector<Sum*> exits_;
@@ -136,9 +135,9 @@ private:
 
     // The peak's states laid out in the order they are played: position k
     // is order_[n - 1 - k], so each component is a run of positions, and
-    // its edges within the peak as shares.
+    // its edges within the peak as (position, pockets).
     std::vector<std::uint32_t> position_, first_move_, move_to_;
-    std::vector<double> move_share_;
+    std::vector<std::uint8_t> move_pockets_;
     std::vector<double> mass_;    // probability waiting to be played, by position
     std::vector<double> visits_;  // probability played, by position
     std::vector<double> extra_;   // probability played beyond what was left, by position in a component
@@ -154,9 +153,7 @@ void PeakByPeak::every(std::size_t work) {
 
 std::uint32_t PeakByPeak::add(const StateKey& key) {
     bool added = false;
-    const std::uint32_t number = table_.find_or_add(key, added);
-    if (added) entered_.push_back(0.0);
-    return number;
+    return table_.find_or_add(key, added);
 }
 
 void PeakByPeak::exit_to_final(std::int64_t cents, bool by_spin, int pockets) {
@@ -196,7 +193,6 @@ void PeakByPeak::expand(std::uint32_t number) {
         kind = kStopsBeforeBet;
     }
     kind_.push_back(kind);
-    bet_.push_back(kind == kBetting ? plan.total_bet : 0.0);
     if (kind != kBetting) {
         exit_to_final(origin_ + key.balance, false, kPockets);
     } else {
@@ -271,7 +267,7 @@ void PeakByPeak::order_components() {
 }
 
 // The states in the order they are played, with their edges within the
-// peak as (position, share): a pass then reads them front to back.
+// peak as (position, pockets): a pass then reads them front to back.
 void PeakByPeak::lay_out() {
     const auto count = static_cast<std::uint32_t>(table_.size());
     position_.resize(count);
@@ -281,13 +277,13 @@ void PeakByPeak::lay_out() {
         const std::uint32_t v = order_[count - 1 - k];
         for (std::uint32_t e = first_edge_[v]; e < first_edge_[v + 1]; ++e) {
             move_to_.push_back(position_[edges_[e].to]);
-            move_share_.push_back(kShare[edges_[e].pockets]);
+            move_pockets_.push_back(edges_[e].pockets);
         }
         first_move_.push_back(static_cast<std::uint32_t>(move_to_.size()));
     }
     mass_.assign(count, 0.0);
     visits_.assign(count, 0.0);
-    for (std::uint32_t v = 0; v < count; ++v) mass_[position_[v]] = entered_[v];
+    for (auto [v, mass] : entries_) mass_[position_[v]] += mass;
     every(count);
 }
 
@@ -296,7 +292,7 @@ void PeakByPeak::play(std::uint32_t at) {
     if (mass == 0.0) return;
     mass_[at] = 0.0;
     visits_[at] += mass;
-    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e) mass_[move_to_[e]] += mass * move_share_[e];
+    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e) mass_[move_to_[e]] += mass * kShare[move_pockets_[e]];
 }
 
 // Components in topological order, so that probability enters each one
@@ -368,7 +364,8 @@ void PeakByPeak::pass_on_visits() {
         if (visits == 0.0) continue;
         if (kind_[v] == kBetting) {
             spins.add(visits);
-            wagered.add(visits * bet_[v]);
+            const StateKey& key = table_[v];
+            wagered.add(visits * model_.plan(static_cast<int>(key.step()), key.ladder()).total_bet);
         }
         for (std::uint32_t e = first_edge_[v]; e < first_edge_[v + 1]; ++e)
             if (edges_[e].reset) resets.add(visits * kShare[edges_[e].pockets]);
@@ -386,20 +383,19 @@ void PeakByPeak::pass_on_visits() {
 }
 
 std::size_t PeakByPeak::bytes_held() const {
-    return table_.capacity_bytes() + kind_.capacity() + (bet_.capacity() + entered_.capacity()) * sizeof(double) +
+    return table_.capacity_bytes() + kind_.capacity() + entries_.capacity() * sizeof(entries_[0]) +
            (first_edge_.capacity() + first_exit_.capacity()) * 4 +
            (edges_.capacity() + exit_edges_.capacity()) * sizeof(Edge) + exits_.capacity() * sizeof(Sum*) +
            (index_.capacity() + low_.capacity() + stack_.capacity() + order_.capacity() + component_end_.capacity()) * 4 +
-           calls_.capacity() * 8 + (position_.capacity() + first_move_.capacity() + move_to_.capacity()) * 4 +
-           (move_share_.capacity() + mass_.capacity() + visits_.capacity() + extra_.capacity()) * sizeof(double) +
+           calls_.capacity() * 8 + (position_.capacity() + first_move_.capacity() + move_to_.capacity()) * 4 + move_pockets_.capacity() +
+           (mass_.capacity() + visits_.capacity() + extra_.capacity()) * sizeof(double) +
            waiting_.size() * kWaitingNodeBytes + finals_.size() * kFinalNodeBytes;
 }
 
 void PeakByPeak::forget_peak() {
     table_.clear();
     kind_.clear();
-    bet_.clear();
-    entered_.clear();
+    entries_.clear();
     first_edge_.assign(1, 0);
     first_exit_.assign(1, 0);
     edges_.clear();
@@ -408,7 +404,7 @@ void PeakByPeak::forget_peak() {
     order_.clear();
     component_end_.clear();
     move_to_.clear();
-    move_share_.clear();
+    move_pockets_.clear();
 }
 
 ExactResult PeakByPeak::run() {
@@ -420,7 +416,7 @@ ExactResult PeakByPeak::run() {
         peak_ = waiting_.begin()->first.peak;
         while (!waiting_.empty() && waiting_.begin()->first.peak == peak_) {
             const auto& [key, mass] = *waiting_.begin();
-            entered_[add({key.balance, key.peak, key.ladder_step})] += mass.value();
+            entries_.emplace_back(add({key.balance, key.peak, key.ladder_step}), mass.value());
             waiting_.erase(waiting_.begin());
         }
         const bool within_budget = search();
@@ -462,12 +458,12 @@ ExactResult PeakByPeak::run() {
 }  // namespace
 
 std::size_t exact_bytes_per_state() {
-    // index and keys, kind, stake, entered probability, edges (up to five a
-    // state) and their exits, the components' index, link, stack, order and
-    // the search's calls, the positions, the moves (up to five) as
-    // (position, share), mass and visits
-    return StateTable::kBytesPerState + 1 + 8 + 8 + 2 * 4 + 5 * (sizeof(Edge) + sizeof(Sum*)) + 5 * 4 + 8 + 4 + 4 +
-           5 * (4 + 8) + 8 + 8;
+    // index and keys, kind, edges (up to five a state) and their exits, the
+    // components' index, link, stack, order and the search's calls, the
+    // positions, the moves (up to five) as (position, pockets), mass, visits
+    // and a leap's extra
+    return StateTable::kBytesPerState + 1 + 2 * 4 + 5 * (sizeof(Edge) + sizeof(Sum*)) + 5 * 4 + 8 + 4 + 4 +
+           5 * (4 + 1) + 8 + 8 + 8;
 }
 
 ExactResult solve_exact(const Settings& settings, std::size_t max_states, double tolerance,
