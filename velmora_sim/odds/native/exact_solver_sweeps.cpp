@@ -9,6 +9,7 @@
 #include <map>
 
 #include "velmora_sim/odds/native/state_table.hpp"
+#include "velmora_sim/odds/native/successors.hpp"
 
 namespace odds {
 
@@ -41,31 +42,12 @@ void expand(Model& model, Graph& graph, std::uint32_t number, std::int64_t origi
             kind = kStopsBeforeBet;
         } else {
             kind = kBetting;
-            const auto& classes = result_classes();
-            StateKey next[kClasses];
-            int pockets[kClasses];
-            int distinct = 0;
-            for (int c = 0; c < kClasses; ++c) {
-                Spin spin{balance, from_cents(origin + key.peak), step, key.ladder()};
-                model.settle(spin, plan, c);
-                StateKey to{offset(to_cents(spin.balance), origin), 0, 0};
-                if (!model.stops_after_spin(spin.balance)) {
-                    to.peak = offset(to_cents(spin.peak), origin);
-                    to.ladder_step = ladder_and_step(spin.ladder, static_cast<std::uint32_t>(spin.step));
-                }
-                int at = 0;
-                while (at < distinct && !(next[at] == to)) ++at;
-                if (at == distinct) {
-                    next[distinct] = to;
-                    pockets[distinct++] = 0;
-                }
-                pockets[at] += classes[c].count;
-            }
-            for (int k = 0; k < distinct; ++k) graph.states.prefetch(next[k]);
-            for (int k = 0; k < distinct; ++k) {
+            const Successors next = successors(model, key, plan, origin);
+            for (int k = 0; k < next.count; ++k) graph.states.prefetch(next.next[k].to);
+            for (int k = 0; k < next.count; ++k) {
                 bool added = false;
-                graph.target.push_back(graph.states.find_or_add(next[k], added));
-                graph.pockets.push_back(static_cast<std::uint8_t>(pockets[k]));
+                graph.target.push_back(graph.states.find_or_add(next.next[k].to, added));
+                graph.pockets.push_back(static_cast<std::uint8_t>(next.next[k].pockets));
                 if (added && graph.states.size() > max_states) too_many = true;
             }
         }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/exact_round.hpp"
+#include "velmora_sim/odds/native/state_table.hpp"
 
 namespace odds {
 
@@ -87,6 +88,10 @@ Plan Model::make_plan(int step, double ladder) const {
         plan.wins[c] = progression::is_win<Numbers>(payout);
         plan.payout[c] = progression::credit<Numbers>(payout);
     }
+    if (plan.within_limits) {
+        plan.total_bet_cents = to_cents(plan.total_bet);
+        for (int c = 0; c < kClasses; ++c) plan.payout_cents[c] = to_cents(plan.payout[c]);
+    }
     return plan;
 }
 
@@ -129,18 +134,31 @@ const Plan& Model::plan(int step, std::uint32_t ladder) {
     return ladder_plans_[ladder];
 }
 
+std::uint32_t Model::ladder_after(Move move, std::uint32_t ladder) {
+    switch (move) {
+        case Move::Reset:
+        case Move::EnterStep3: return 0;  // index 0 is the ladder's start
+        case Move::LadderUp: return ladder_up(ladder);
+        case Move::LadderDown: return ladder_down(ladder);
+        case Move::NextStep: break;
+    }
+    return ladder;
+}
+
 bool Model::settle(Spin& spin, const Plan& plan, int cls) {
     spin.balance = progression::debit<Numbers>(spin.balance, plan.total_bet);
     const Move move = progression::settle<Numbers>(spin.step, spin.balance, spin.peak, plan.wins[cls],
                                                    [&] { return plan.payout[cls]; });
-    switch (move) {
-        case Move::Reset:
-        case Move::EnterStep3: spin.ladder = 0; break;  // index 0 is the ladder's start
-        case Move::LadderUp: spin.ladder = ladder_up(spin.ladder); break;
-        case Move::LadderDown: spin.ladder = ladder_down(spin.ladder); break;
-        case Move::NextStep: break;
-    }
+    spin.ladder = ladder_after(move, spin.ladder);
     return move == Move::Reset;
+}
+
+void Model::settle(CentsSpin& spin, const Plan& plan, int cls) {
+    using Cents = common::CentsNumbers;
+    spin.balance = progression::debit<Cents>(spin.balance, plan.total_bet_cents);
+    const Move move = progression::settle<Cents>(spin.step, spin.balance, spin.peak, plan.wins[cls],
+                                                 [&] { return plan.payout_cents[cls]; });
+    spin.ladder = ladder_after(move, spin.ladder);
 }
 
 Outcome Model::outcome(double final_balance) const { return progression::outcome<Numbers>(final_balance, lines_); }

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/cents_numbers.hpp"
 #include "common/double_numbers.hpp"
 #include "common/progression.hpp"
 #include "common/scheme.hpp"
@@ -69,6 +70,9 @@ struct Plan {
     bool within_limits = true;
     std::array<double, kClasses> payout{};   // round(payout, 2) per class
     std::array<bool, kClasses> wins{};       // payout > 0.0
+    // The same amounts in whole cents, when the plan is within the limits.
+    std::int64_t total_bet_cents = 0;
+    std::array<std::int64_t, kClasses> payout_cents{};
 };
 
 struct Spin {
@@ -76,6 +80,15 @@ struct Spin {
     double peak;
     int step;
     std::uint32_t ladder;  // index into Model::ladder_value
+};
+
+// A spin on whole cents (common/cents_numbers.hpp): the same decisions and
+// balances as on doubles, without rounding.
+struct CentsSpin {
+    std::int64_t balance;
+    std::int64_t peak;
+    int step;
+    std::uint32_t ladder;
 };
 
 class Model {
@@ -103,6 +116,7 @@ public:
     // Debits the stake of `spin` and settles a result of class `cls`; returns
     // whether the spin reset the progression to Step 1.
     bool settle(Spin& spin, const Plan& plan, int cls);
+    void settle(CentsSpin& spin, const Plan& plan, int cls);
 
     Outcome outcome(double final_balance) const;
 
@@ -111,6 +125,7 @@ private:
     std::uint32_t ladder_up(std::uint32_t ladder);
     std::uint32_t ladder_down(std::uint32_t ladder);
     Plan make_plan(int step, double ladder) const;
+    std::uint32_t ladder_after(common::progression::Move move, std::uint32_t ladder);
 
     Settings settings_;
     common::progression::Lines<Numbers> lines_;
