@@ -303,7 +303,8 @@ void PeakByPeak::play(std::uint32_t at) {
     if (mass == 0.0) return;
     mass_[at] = 0.0;
     visits_[at] += mass;
-    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e) mass_[move_to_[e]] += mass * kShare[move_pockets_[e]];
+    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e)
+        mass_[move_to_[e]] += mass * kShare[move_pockets_[e]];
 }
 
 // Components in topological order, so that probability enters each one
