@@ -212,12 +212,15 @@ def whole_grid(seconds: float):
     budget = default_max_states() // 2
     print(f"\nthe grid: {len(GRID)} settings, budget {budget:,} states held (a sweep's share on two cores),")
     print(f"each given {seconds:.0f} s of wall clock")
-    largest, unfinished, sampled = (0, None), [], []
+    largest, unfinished, sampled, failed = (0, None), [], [], []
     for case in GRID:
         try:
             cpu, r, peak_kb, before_kb = solve_in_child(case, max_states=budget, timeout=seconds)
         except subprocess.TimeoutExpired:
             unfinished.append(case)
+            continue
+        except subprocess.CalledProcessError as error:
+            failed.append((case, (error.stderr or "").strip().splitlines()[-1:]))
             continue
         if not r["complete"]:
             sampled.append(case)
@@ -229,9 +232,12 @@ def whole_grid(seconds: float):
             flush=True,
         )
     print(f"  largest peak resident: {largest[0] / 1024:.0f} MB ({largest[1].describe() if largest[1] else '-'})")
-    print(f"  solved exactly: {len(GRID) - len(unfinished) - len(sampled)}; over the budget: {len(sampled)}")
+    solved = len(GRID) - len(unfinished) - len(sampled) - len(failed)
+    print(f"  solved exactly: {solved}; over the budget: {len(sampled)}; not finished: {len(unfinished)}")
     for case in unfinished:
         print(f"  not finished in {seconds:.0f} s: {case.describe()}")
+    for case, last_line in failed:
+        print(f"  FAILED: {case.describe()}: {' '.join(last_line)}")
 
 
 def main():

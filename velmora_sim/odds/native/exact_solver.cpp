@@ -130,7 +130,7 @@ private:
 
     // Strongly connected components: `order_` holds them one after another,
     // `component_end_` where each ends.
-    std::vector<std::uint32_t> index_, low_, stack_, order_, component_end_;
+    std::vector<std::uint32_t> index_, low_, stack_, order_, component_end_, postorder_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> calls_;  // (state, next edge)
 
     // The peak's states laid out in the order they are played: position k
@@ -216,8 +216,8 @@ bool PeakByPeak::search() {
 
 // Tarjan's strongly connected components over the peak's own edges,
 // without recursion. Each component is complete when found, so they are
-// found in reverse topological order; within one, the states leave the
-// stack in the reverse of the order the search reached them.
+// found in reverse topological order. Also the order in which the search
+// finished the states (its postorder), and each state's component.
 void PeakByPeak::order_components() {
     const std::size_t count = table_.size();
     index_.assign(count, kUnvisited);
@@ -248,13 +248,16 @@ void PeakByPeak::order_components() {
             }
             if (descended) continue;
             calls_.pop_back();
+            postorder_.push_back(v);
             if (low_[v] == index_[v]) {
+                const auto component = static_cast<std::uint32_t>(component_end_.size());
                 std::uint32_t w;
                 do {
                     w = stack_.back();
                     stack_.pop_back();
                     order_.push_back(w);
                     low_[w] = kDone;
+                    index_[w] = component;  // no longer asked for once w's component is complete
                 } while (w != v);
                 component_end_.push_back(static_cast<std::uint32_t>(order_.size()));
             }
@@ -267,9 +270,17 @@ void PeakByPeak::order_components() {
 }
 
 // The states in the order they are played, with their edges within the
-// peak as (position, pockets): a pass then reads them front to back.
+// peak as (position, pockets): a pass then reads them front to back. Within
+// a component the states follow the reverse of the search's postorder, so
+// that an edge leads back only where it closes a cycle (a search's back
+// edge) and a pass carries probability as far as it can.
 void PeakByPeak::lay_out() {
     const auto count = static_cast<std::uint32_t>(table_.size());
+    for (std::size_t c = 0; c < component_end_.size(); ++c) low_[c] = count - component_end_[c];  // next position
+    for (std::size_t k = postorder_.size(); k-- > 0;) {
+        const std::uint32_t v = postorder_[k];
+        order_[count - 1 - low_[index_[v]]++] = v;
+    }
     position_.resize(count);
     for (std::uint32_t k = 0; k < count; ++k) position_[order_[count - 1 - k]] = k;
     first_move_.assign(1, 0);
@@ -292,7 +303,8 @@ void PeakByPeak::play(std::uint32_t at) {
     if (mass == 0.0) return;
     mass_[at] = 0.0;
     visits_[at] += mass;
-    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e) mass_[move_to_[e]] += mass * kShare[move_pockets_[e]];
+    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e)
+        mass_[move_to_[e]] += mass * kShare[move_pockets_[e]];
 }
 
 // Components in topological order, so that probability enters each one
@@ -386,7 +398,8 @@ std::size_t PeakByPeak::bytes_held() const {
     return table_.capacity_bytes() + kind_.capacity() + entries_.capacity() * sizeof(entries_[0]) +
            (first_edge_.capacity() + first_exit_.capacity()) * 4 +
            (edges_.capacity() + exit_edges_.capacity()) * sizeof(Edge) + exits_.capacity() * sizeof(Sum*) +
-           (index_.capacity() + low_.capacity() + stack_.capacity() + order_.capacity() + component_end_.capacity()) * 4 +
+           (index_.capacity() + low_.capacity() + stack_.capacity() + order_.capacity() + component_end_.capacity() +
+            postorder_.capacity()) * 4 +
            calls_.capacity() * 8 + (position_.capacity() + first_move_.capacity() + move_to_.capacity()) * 4 + move_pockets_.capacity() +
            (mass_.capacity() + visits_.capacity() + extra_.capacity()) * sizeof(double) +
            waiting_.size() * kWaitingNodeBytes + finals_.size() * kFinalNodeBytes;
@@ -403,6 +416,7 @@ void PeakByPeak::forget_peak() {
     exits_.clear();
     order_.clear();
     component_end_.clear();
+    postorder_.clear();
     move_to_.clear();
     move_pockets_.clear();
 }
@@ -459,10 +473,10 @@ ExactResult PeakByPeak::run() {
 
 std::size_t exact_bytes_per_state() {
     // index and keys, kind, edges (up to five a state) and their exits, the
-    // components' index, link, stack, order and the search's calls, the
+    // components' index, link, stack, order, postorder and the search's calls, the
     // positions, the moves (up to five) as (position, pockets), mass, visits
     // and a leap's extra
-    return StateTable::kBytesPerState + 1 + 2 * 4 + 5 * (sizeof(Edge) + sizeof(Sum*)) + 5 * 4 + 8 + 4 + 4 +
+    return StateTable::kBytesPerState + 1 + 2 * 4 + 5 * (sizeof(Edge) + sizeof(Sum*)) + 6 * 4 + 8 + 4 + 4 +
            5 * (4 + 1) + 8 + 8 + 8;
 }
 
