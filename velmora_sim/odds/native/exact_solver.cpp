@@ -14,7 +14,6 @@
 #include <cmath>
 #include <compare>
 #include <map>
-#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -299,10 +298,9 @@ void PeakByPeak::lay_out() {
     every(count);
 }
 
-static const bool getenv_nobranch = getenv("ONOBRANCH") != nullptr;
 void PeakByPeak::play(std::uint32_t at) {
     const double mass = mass_[at];
-    if (!getenv_nobranch && mass == 0.0) return;
+    if (mass == 0.0) return;
     mass_[at] = 0.0;
     visits_[at] += mass;
     for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e)
