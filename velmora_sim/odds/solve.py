@@ -60,9 +60,7 @@ def machine_memory() -> int:
 
 
 def max_states_problem(max_states: int) -> str | None:
-    """Why a --max-states cannot be used, or None."""
-    if max_states < 1:
-        return f"--max-states must be at least 1 (got {max_states})"
+    """Why a --max-states of at least 1 cannot be used, or None."""
     memory = machine_memory()
     if max_states > states_in(memory):
         return (
