@@ -15,13 +15,11 @@ namespace odds {
 
 namespace {
 
-enum Kind : std::uint8_t { kBetting, kStopsAtLimit, kStopsBeforeBet, kEnded };
-
 constexpr double kPerPocket = 1.0 / kPockets;
 
 struct Graph {
     StateTable states;
-    std::vector<std::uint8_t> kind;
+    std::vector<StateKind> kind;
     std::vector<std::uint32_t> first_edge{0};
     std::vector<std::uint32_t> target;
     std::vector<std::uint8_t> pockets;  // how many of the 37 results take the edge
@@ -31,25 +29,15 @@ struct Graph {
 void expand(Model& model, Graph& graph, std::uint32_t number, std::int64_t origin, bool& too_many,
             std::size_t max_states) {
     const StateKey key = graph.states[number];
-    Kind kind = kEnded;
-    if (key.step() != 0) {
-        const int step = static_cast<int>(key.step());
-        const Plan& plan = model.plan(step, key.ladder());
-        const double balance = from_cents(origin + key.balance);
-        if (!plan.within_limits) {
-            kind = kStopsAtLimit;
-        } else if (model.stops_before_bet(balance, plan)) {
-            kind = kStopsBeforeBet;
-        } else {
-            kind = kBetting;
-            const Successors next = successors(model, key, plan, origin);
-            for (int k = 0; k < next.count; ++k) graph.states.prefetch(next.next[k].to);
-            for (int k = 0; k < next.count; ++k) {
-                bool added = false;
-                graph.target.push_back(graph.states.find_or_add(next.next[k].to, added));
-                graph.pockets.push_back(static_cast<std::uint8_t>(next.next[k].pockets));
-                if (added && graph.states.size() > max_states) too_many = true;
-            }
+    const StateKind kind = classify(model, key, origin);
+    if (kind == StateKind::Betting) {
+        const Successors next = successors(model, key, model.plan(static_cast<int>(key.step()), key.ladder()), origin);
+        for (int k = 0; k < next.count; ++k) graph.states.prefetch(next.next[k].to);
+        for (int k = 0; k < next.count; ++k) {
+            bool added = false;
+            graph.target.push_back(graph.states.find_or_add(next.next[k].to, added));
+            graph.pockets.push_back(static_cast<std::uint8_t>(next.next[k].pockets));
+            if (added && graph.states.size() > max_states) too_many = true;
         }
     }
     graph.kind.push_back(kind);
@@ -59,7 +47,7 @@ void expand(Model& model, Graph& graph, std::uint32_t number, std::int64_t origi
 // Betting states grouped by peak, lowest first; found order within a peak.
 std::vector<std::pair<std::size_t, std::size_t>> peak_blocks(const Graph& graph, std::vector<std::uint32_t>& order) {
     for (std::uint32_t n = 0; n < graph.kind.size(); ++n)
-        if (graph.kind[n] == kBetting) order.push_back(n);
+        if (graph.kind[n] == StateKind::Betting) order.push_back(n);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return graph.states[a].peak < graph.states[b].peak; });
     std::vector<std::pair<std::size_t, std::size_t>> blocks;
@@ -90,7 +78,7 @@ struct Solving {
 };
 
 // Builds the solving graph; the search's own edge lists are released.
-Solving solving_graph(Graph& graph, const std::vector<std::uint32_t>& order) {
+Solving solving_graph(Model& model, Graph& graph, const std::vector<std::uint32_t>& order) {
     Solving solving;
     solving.position.assign(graph.kind.size(), 0);
     for (std::uint32_t k = 0; k < order.size(); ++k) solving.position[order[k]] = k;
@@ -100,9 +88,8 @@ Solving solving_graph(Graph& graph, const std::vector<std::uint32_t>& order) {
         solving.first_edge.push_back(static_cast<std::uint32_t>(solving.edges.size()));
         for (std::uint32_t e = graph.first_edge[n]; e < graph.first_edge[n + 1]; ++e) {
             const std::uint32_t to = graph.target[e];
-            const bool betting = graph.kind[to] == kBetting;
-            // A move to Step 1 is a reset; after it a session that waits for misses waits again.
-            const bool reset = graph.states[to].step() == 1 && graph.kind[to] != kStopsAtLimit;
+            const bool betting = graph.kind[to] == StateKind::Betting;
+            const bool reset = is_reset(model, graph.states[to]);
             const auto flags = static_cast<std::uint8_t>((betting ? kToBetting : 0) | (reset ? kReset : 0));
             solving.edges.push_back({betting ? solving.position[to] : to, graph.pockets[e], flags});
         }
@@ -143,13 +130,13 @@ ExactResult solve_exact_by_sweeps(const Settings& settings, std::size_t max_stat
     const std::size_t count = graph.states.size();
     result.states = count;
     result.bytes = graph.states.capacity_bytes() + graph.target.capacity() * (5 + 8) + count * (1 + 4 + 8 + 8 + 8 + 4 + 4);
-    result.first_pass_stops_at_limit = graph.kind[0] == kStopsAtLimit;
+    result.first_pass_stops_at_limit = graph.kind[0] == StateKind::StopsAtLimit;
 
     std::vector<std::uint32_t> order;
     const auto blocks = peak_blocks(graph, order);
-    const Solving solving = solving_graph(graph, order);
+    const Solving solving = solving_graph(model, graph, order);
     std::vector<double> in_play(order.size(), 0.0), visits(order.size(), 0.0), ended(count, 0.0);
-    if (graph.kind[0] == kBetting) {
+    if (graph.kind[0] == StateKind::Betting) {
         in_play[solving.position[0]] = 1.0;
     } else {
         ended[0] = 1.0;
@@ -192,7 +179,7 @@ ExactResult solve_exact_by_sweeps(const Settings& settings, std::size_t max_stat
     std::map<std::int64_t, double> finals;
     for (std::uint32_t n = 0; n < count; ++n) {
         const StateKey& key = graph.states[n];
-        if (graph.kind[n] != kBetting && ended[n] > 0.0) {
+        if (graph.kind[n] != StateKind::Betting && ended[n] > 0.0) {
             const double balance = from_cents(origin + key.balance);
             result.outcome[static_cast<int>(model.outcome(balance))] += ended[n];
             result.expected_final += ended[n] * balance;

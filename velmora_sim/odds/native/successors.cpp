@@ -3,6 +3,18 @@
 
 namespace odds {
 
+StateKind classify(Model& model, const StateKey& key, std::int64_t origin) {
+    if (key.step() == 0) return StateKind::Ended;
+    const Plan& plan = model.plan(static_cast<int>(key.step()), key.ladder());
+    if (!plan.within_limits) return StateKind::StopsAtLimit;
+    if (model.stops_before_bet(from_cents(origin + key.balance), plan)) return StateKind::StopsBeforeBet;
+    return StateKind::Betting;
+}
+
+bool is_reset(Model& model, const StateKey& to) {
+    return to.step() == 1 && model.plan(1, to.ladder()).within_limits;
+}
+
 Successors successors(Model& model, const StateKey& key, const Plan& plan, std::int64_t origin) {
     const auto& classes = result_classes();
     Successors out;
