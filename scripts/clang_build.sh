@@ -11,7 +11,9 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 [ -x .venv-clang/bin/python ] || "$PYTHON312" -m venv .venv-clang
-CC=clang CXX=clang++ VELMORA_WERROR=ON .venv-clang/bin/python -m pip install -q \
+source scripts/build_requirements.sh
+install_build_requirements .venv-clang/bin/python
+CC=clang CXX=clang++ VELMORA_WERROR=ON .venv-clang/bin/python -m pip install -q --no-build-isolation \
   -C build-dir=build/clang-{wheel_tag} .
 # Importing Velmora needs the host modules; empty stand-ins are enough here.
 stand_ins=$(mktemp -d)

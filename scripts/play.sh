@@ -33,7 +33,9 @@ stamp="$(sources_stamp)"
 if [ -z "$stamp" ] || [ "$(cat .venv/.play-installed 2>/dev/null)" != "$stamp" ] || [ ! -x .venv/bin/velmora-play ] \
     || ! .venv/bin/python -c 'import matplotlib, tqdm' 2>/dev/null; then
     echo "play.sh: installing the project into .venv (building the strategy module takes a few minutes)" >&2
-    .venv/bin/python -m pip install --quiet ".[play]"
+    source scripts/build_requirements.sh
+    install_build_requirements .venv/bin/python
+    .venv/bin/python -m pip install --quiet --no-build-isolation ".[play]"
     printf '%s\n' "$stamp" > .venv/.play-installed
 fi
 project="$PWD"

@@ -30,7 +30,9 @@ ASAN_RUNTIME=$(runtime libasan.so)
 CXX_RUNTIME=$(runtime libstdc++.so)
 
 [ -x .venv-asan/bin/python ] || "$PYTHON312" -m venv .venv-asan
-VELMORA_SANITIZE=ON .venv-asan/bin/python -m pip install -q -C build-dir=build/asan-{wheel_tag} ".[test,play]"
+source scripts/build_requirements.sh
+install_build_requirements .venv-asan/bin/python
+VELMORA_SANITIZE=ON .venv-asan/bin/python -m pip install -q --no-build-isolation -C build-dir=build/asan-{wheel_tag} ".[test,play]"
 
 export LD_PRELOAD="$ASAN_RUNTIME $CXX_RUNTIME"
 export ASAN_OPTIONS="detect_leaks=0:strict_init_order=1:check_initialization_order=1"

@@ -7,9 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/python312.sh
+source scripts/build_requirements.sh
 [ -x .venv/bin/python ] || "$PYTHON312" -m venv .venv
 rm -rf build/wheelhouse
-.venv/bin/python -m pip wheel -q --no-deps -w build/wheelhouse .
+install_build_requirements .venv/bin/python
+.venv/bin/python -m pip wheel -q --no-deps --no-build-isolation -w build/wheelhouse .
 WHEEL=$(ls build/wheelhouse/velmora-*.whl)
 # The same version may be installed already: the new build replaces it.
 .venv/bin/python -m pip install -q --force-reinstall --no-deps "$WHEEL"
