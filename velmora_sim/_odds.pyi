@@ -1,9 +1,15 @@
 """Native core of velmora-play --odds: the exact odds, seeded sessions, bold play, the scheme's tables and the
 best policy."""
 
+from collections.abc import Callable
 from typing import Any
 
-def exact(settings: dict[str, Any], max_states: int, tolerance: float) -> dict[str, Any]: ...
+def exact(
+    settings: dict[str, Any],
+    max_states: int,
+    tolerance: float,
+    progress: Callable[[float, int], object] | None = None,
+) -> dict[str, Any]: ...
 def exact_by_sweeps(settings: dict[str, Any], max_states: int, tolerance: float) -> dict[str, Any]: ...
 def sessions(settings: dict[str, Any], first_seed: int, count: int) -> dict[str, Any]: ...
 def session(settings: dict[str, Any], seed: int) -> tuple[str, float, int, int, float]: ...

@@ -98,6 +98,30 @@ def test_states_count_the_same_when_the_budget_is_too_small(odds_core, case):
     assert largest_peak <= over["states"] <= total
 
 
+@pytest.mark.parametrize("case", [*TINY, pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults")])
+def test_progress_reports_every_peak_lowest_first_and_changes_nothing(odds_core, case):
+    by_peak, _ = reachable_states(case.base_unit, case.balance, case.goal, case.loss_limit, case.ladder_step)
+    reports = []
+    solved = odds_core.exact(case.native(), 10**6, TOLERANCE, lambda peak, states: reports.append((peak, states)))
+    assert solved == odds_core.exact(case.native(), 10**6, TOLERANCE)
+    assert [peak for peak, _ in reports] == sorted(by_peak)
+    found = [states for _, states in reports]
+    assert found == sorted(found) and found[-1] <= solved["states"]
+
+
+def test_an_error_raised_by_progress_ends_the_solve(odds_core):
+    seen = []
+
+    def interrupt_at_the_third_peak(peak, states):
+        seen.append(peak)
+        if len(seen) == 3:
+            raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        odds_core.exact(OddsCase(1, 500, 50, 200, 1.0).native(), 10**6, TOLERANCE, interrupt_at_the_third_peak)
+    assert len(seen) == 3
+
+
 def _agree(new, old):
     assert new["complete"] and old["complete"]
     assert new["states"] == old["states"]

@@ -16,6 +16,7 @@ from __future__ import annotations
 import math
 import os
 import time
+from collections.abc import Callable
 from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
 
@@ -165,10 +166,18 @@ def _start_misses(wait: int):
     return sorted(out.items())
 
 
-def exact_or_sampled(case: OddsCase, max_states: int, sessions: int = FALLBACK_SESSIONS, seed: int = 0) -> Odds:
+def exact_or_sampled(
+    case: OddsCase,
+    max_states: int,
+    sessions: int = FALLBACK_SESSIONS,
+    seed: int = 0,
+    progress: Callable[[float, int], None] | None = None,
+) -> Odds:
+    """The exact odds, or sampled ones when a peak has more states than
+    `max_states`; `progress(peak, states)` is called as each peak's solve begins."""
     started = time.perf_counter()
     try:
-        solved = native().exact(case.native(), max_states, TOLERANCE)
+        solved = native().exact(case.native(), max_states, TOLERANCE, progress)
     except ValueError:  # balances too far apart for the state keys (amounts of many millions)
         solved = {"complete": False, "states": 0, "held_states": 0}
     if not solved["complete"]:

@@ -7,10 +7,12 @@ import multiprocessing
 import os
 import signal
 from argparse import Namespace
+from contextlib import nullcontext
 
 from ..options import LISTABLE
 from . import best_policy
 from .case import OddsCase
+from .progress import peak_progress
 from .solve import Odds, exact_or_sampled
 
 
@@ -39,8 +41,9 @@ def _quiet_worker():
     signal.signal(signal.SIGINT, signal.SIG_IGN)  # the parent stops the pool on Ctrl-C
 
 
-def _solve(job) -> Odds:
-    odds = exact_or_sampled(*job)
+def _solve(job, show_progress: bool = False) -> Odds:
+    with peak_progress(job[0]) if show_progress else nullcontext() as report:
+        odds = exact_or_sampled(*job, progress=report)
     odds.best = best_policy.for_case(odds.case)  # the budget was checked with the settings
     return odds
 
@@ -51,7 +54,7 @@ def solve_all(cases: list[OddsCase], max_states: int, sessions: int, seed: int) 
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
     jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
     if workers == 1:
-        return [_solve(job) for job in jobs]
+        return [_solve(job, show_progress=True) for job in jobs]  # a bar on a terminal, one solve at a time
     pool = multiprocessing.get_context("fork").Pool(workers, initializer=_quiet_worker)
     try:
         results = pool.map(_solve, jobs, chunksize=1)

@@ -65,6 +65,7 @@ ExactResult PeakByPeak::run() {
             entries_.emplace_back(add({key.balance, key.peak, key.ladder_step}), mass.value());
             waiting_.erase(waiting_.begin());
         }
+        if (progress_) progress_(from_cents(origin_ + peak_), states_found());
         const bool within_budget = search();
         result_.held_states = std::max(result_.held_states, table_.size());
         if (!within_budget) {
@@ -113,8 +114,8 @@ std::size_t exact_bytes_per_state() {
 }
 
 ExactResult solve_exact(const Settings& settings, std::size_t max_states, double tolerance,
-                        const std::function<void()>& poll) {
-    return by_peak::PeakByPeak(settings, max_states, tolerance, poll).run();
+                        const std::function<void()>& poll, const ExactProgress& progress) {
+    return by_peak::PeakByPeak(settings, max_states, tolerance, poll, progress).run();
 }
 
 }  // namespace odds

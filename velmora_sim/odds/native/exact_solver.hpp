@@ -49,8 +49,11 @@ struct ExactResult {
 // `tolerance`: the share of the probability entering a set of states with
 // cycles that may still be left in it when its solve stops.
 // `poll` is called now and then; it may throw to abandon the solve.
+// `progress`, when set, is called as each peak's solve begins, with the
+// peak's balance and the states found so far; it may throw as well.
+using ExactProgress = std::function<void(double peak, std::size_t states)>;
 ExactResult solve_exact(const Settings& settings, std::size_t max_states, double tolerance,
-                        const std::function<void()>& poll);
+                        const std::function<void()>& poll, const ExactProgress& progress = {});
 
 // Bytes the solver needs per state held, for sizing the state budget.
 std::size_t exact_bytes_per_state();

@@ -1,7 +1,8 @@
 // velmora_sim._odds: the native core of `velmora-play --odds`.
 //
-//     exact(settings, max_states, tolerance) -> dict    # the exact odds, or {"complete": False,
-//                                                       #  "states": found, "held_states": n}
+//     exact(settings, max_states, tolerance, progress=None) -> dict
+//         # the exact odds, or {"complete": False, "states": found, "held_states": n};
+//         # progress(peak, states), when given, as each peak's solve begins
 //     exact_by_sweeps(settings, max_states, tolerance)  # the same by the former solver (the
 //                                                       # benchmark's and tests' reference)
 //     sessions(settings, first_seed, count) -> dict     # totals of seeded sessions
@@ -63,8 +64,11 @@ py::dict exact_dict(const odds::ExactResult& r) {
     return out;
 }
 
-py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance) {
-    return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals));
+py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance, const py::object& progress) {
+    odds::ExactProgress report;
+    if (!progress.is_none())
+        report = [&progress](double peak, std::size_t states) { progress(peak, states); };
+    return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals, report));
 }
 
 // The solver as it was before it kept one peak at a time: the reference of the benchmark and the tests.
@@ -113,7 +117,8 @@ void bind_best_policy(py::module_& m);  // best_policy_binding.cpp
 
 PYBIND11_MODULE(_odds, m) {
     m.doc() = "Native core of velmora-play --odds: the exact odds, seeded sessions and bold play.";
-    m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
+    m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"),
+          py::arg("progress") = py::none());
     m.def("exact_by_sweeps", &exact_by_sweeps, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
     m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"));
     m.def("session", &session, py::arg("settings"), py::arg("seed"));

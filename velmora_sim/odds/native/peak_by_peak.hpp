@@ -54,9 +54,10 @@ struct FinalBalance {
 
 class PeakByPeak {
 public:
-    PeakByPeak(const Settings& settings, std::size_t max_states, double tolerance, const std::function<void()>& poll)
+    PeakByPeak(const Settings& settings, std::size_t max_states, double tolerance, const std::function<void()>& poll,
+               const ExactProgress& progress)
         : model_(settings), origin_(to_cents(model_.initial())), max_states_(max_states), tolerance_(tolerance),
-          poll_(poll) {}
+          poll_(poll), progress_(progress) {}
 
     ExactResult run();
 
@@ -89,6 +90,7 @@ private:
     const std::size_t max_states_;
     const double tolerance_;
     const std::function<void()>& poll_;
+    const ExactProgress& progress_;
     ExactResult result_;
 
     std::map<WaitingKey, Sum> waiting_;
