@@ -72,6 +72,19 @@ def test_rounds_with_a_wait_match_the_sessions_that_wait(odds_core, wait):
     assert odds.expected_rounds == pytest.approx(sampled["rounds"] / sampled["sessions"], rel=0.01)
 
 
+def test_start_up_misses_join_the_latest_result_unless_it_repeats_the_newest(odds_core):
+    miss = 21 / 37  # a result outside the 16 straight-up numbers
+    other_miss = 20 / 37  # a miss that is not the newest result again
+    again = 1 / 37  # the newest result read again
+    shares = dict(odds_core.start_up_misses())
+    assert sorted(shares) == list(range(15)) and math.fsum(shares.values()) == pytest.approx(1, abs=1e-15)
+    # all 13 miss: another miss joins them, the newest read again does not
+    assert shares[14] == pytest.approx(miss**13 * other_miss, rel=1e-12)
+    assert shares[13] == pytest.approx(miss**13 * again + miss**12 * (1 - miss) * other_miss, rel=1e-12)
+    # any latest hit ends the run, whether it joins or repeats the newest
+    assert shares[0] == pytest.approx(16 / 37, rel=1e-12)
+
+
 @functools.cache
 def _held_and_total(case):
     """The largest peak's states and all states, found by the plain-Python rules."""

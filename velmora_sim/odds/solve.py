@@ -39,7 +39,6 @@ FALLBACK_SESSIONS = 200_000
 CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
 POCKETS = _odds.POCKETS
 SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
-HISTORY = _odds.HISTORY_LENGTH  # results the session reads from the table at start-up
 
 
 def native():
@@ -138,32 +137,16 @@ def bold_play(case: OddsCase) -> tuple[float | None, float | None]:
 
 def waiting_rounds(wait: int) -> tuple[list[float], float]:
     """Expected rounds until `wait` misses in a row, from k misses already
-    seen (k = 0 .. wait - 1), and the same from the start-up history."""
+    seen (k = 0 .. wait - 1), and the same from the start-up history (its
+    misses as the session counts them, over random results)."""
     q = (POCKETS - SCHEME_NUMBERS) / POCKETS
     p = 1 - q
     fresh = (1 - q**wait) / (p * q**wait)
     from_k = [fresh]
     for _ in range(1, wait):  # E[k+1] = (E[k] - 1 - p E[0]) / q
         from_k.append((from_k[-1] - 1 - p * fresh) / q)
-    return from_k, sum(share * (from_k[k] if k < wait else 0.0) for k, share in _start_misses(wait))
-
-
-def _start_misses(wait: int):
-    """Distribution of the misses at the end of the start-up history: 13
-    results, then the latest one, left out when it equals the last of them
-    (the session's start-up rule; `_odds.trace` plays it)."""
-    q = (POCKETS - SCHEME_NUMBERS) / POCKETS
-    p = 1 - q
-    history = [(k, q**k * p) for k in range(HISTORY)] + [(HISTORY, q**HISTORY)]
-    same = 1 / POCKETS
-    out: dict[int, float] = {}
-    for k, share in history:
-        out[k] = out.get(k, 0.0) + share * same
-        # a different latest result: a hit among the numbers other than the last one
-        hits_left = SCHEME_NUMBERS - (1 if k == 0 else 0)
-        out[0] = out.get(0, 0.0) + share * hits_left / POCKETS
-        out[k + 1] = out.get(k + 1, 0.0) + share * (POCKETS - 1 - hits_left) / POCKETS
-    return sorted(out.items())
+    at_start = sum(share * (from_k[k] if k < wait else 0.0) for k, share in native().start_up_misses())
+    return from_k, at_start
 
 
 def exact_or_sampled(

@@ -10,6 +10,7 @@
 #include "common/mersenne_twister.hpp"
 #include "common/progression.hpp"
 #include "common/scheme.hpp"
+#include "velmora_sim/odds/native/start_up.hpp"
 
 namespace odds {
 
@@ -95,14 +96,8 @@ private:
 long long tail_misses(Wheel& wheel) {
     int board[kBoard + 1];
     for (int& r : board) r = wheel.spin();
-    int recent[kHistory + 1];
-    std::memcpy(recent, board + kBoard + 1 - kHistory, sizeof(int) * kHistory);
-    int length = kHistory;
     const int latest = wheel.spin();
-    if (progression::latest_joins_history(length, [&] { return latest != recent[length - 1]; })) {
-        recent[length++] = latest;
-    }
-    return progression::tail_misses(length, [&](long long k) { return scheme::in_straights(recent[length - 1 - k]); });
+    return start_up_misses(board + kBoard + 1 - kHistory, kHistory, latest);
 }
 
 }  // namespace

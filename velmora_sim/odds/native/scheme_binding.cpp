@@ -8,6 +8,7 @@
 //
 //     label(settings, balance) -> str       # the outcome label of a final balance
 //     trace(settings, history, latest, results) -> {"spins": [...], "stop": ..., "label": ...}
+//     start_up_misses() -> [(misses, probability)]   # the wait's count at the start, over random results
 //
 // `trace` plays the model as the live session plays a table whose start-up
 // history is `history` (13 results, oldest first) and `latest`, and whose
@@ -24,6 +25,7 @@
 
 #include "common/progression.hpp"
 #include "velmora_sim/odds/native/scheme_model.hpp"
+#include "velmora_sim/odds/native/start_up.hpp"
 
 namespace odds {
 
@@ -64,16 +66,10 @@ const char* stop_before_pass(Model& model, const Spin& spin, bool waiting) {
     return spin.balance >= model.target() ? "goal" : "loss limit";
 }
 
-py::dict trace(const py::dict& settings, std::vector<int> history, int latest, const std::vector<int>& results) {
+py::dict trace(const py::dict& settings, const std::vector<int>& history, int latest, const std::vector<int>& results) {
     Model model(settings_from(settings));
-    const auto size = static_cast<long long>(history.size());
-    if (progression::latest_joins_history(size, [&] { return latest != history.back(); })) history.push_back(latest);
     progression::Wait<Numbers> wait(static_cast<double>(model.settings().wait));
-    wait.start([&] {
-        const auto length = static_cast<long long>(history.size());
-        return progression::tail_misses(
-            length, [&](long long k) { return scheme::in_straights(history[static_cast<std::size_t>(length - 1 - k)]); });
-    });
+    wait.start([&] { return start_up_misses(history.data(), static_cast<long long>(history.size()), latest); });
 
     Spin spin{model.initial(), model.initial(), 1, 0};
     py::list spins;
@@ -145,6 +141,7 @@ void bind_scheme(py::module_& m) {
     m.attr("RESULT_CLASSES") = classes;
     m.def("label", &label, py::arg("settings"), py::arg("balance"));
     m.def("trace", &trace, py::arg("settings"), py::arg("history"), py::arg("latest"), py::arg("results"));
+    m.def("start_up_misses", &start_up_misses_distribution);
 }
 
 }  // namespace odds
