@@ -2,11 +2,15 @@
 the peak against the target, and cleared at the end."""
 
 import io
+import itertools
+import sys
 
 import pytest
 
+from velmora_sim.odds import solve, sweep
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.progress import SHOWN_AFTER, peak_progress
+from velmora_sim.odds.solve import TOLERANCE, native
 
 CASE = OddsCase(1, 500, 50, 200, 1.0)
 
@@ -53,3 +57,27 @@ def test_no_bar_where_the_stream_is_not_a_terminal():
     with peak_progress(CASE, stream=stream) as report:
         assert report is None
     assert stream.getvalue() == ""
+
+
+def test_the_bar_is_gone_before_a_solve_past_its_budget_samples(monkeypatch):
+    """The sampled fallback does not run under a bar frozen at the peak
+    where the exact solve gave up."""
+    ticks = itertools.count(1000.0, SHOWN_AFTER)  # every look at the clock is a second later
+    monkeypatch.setattr("tqdm.std.time", lambda: next(ticks))
+    stream = Terminal()
+    monkeypatch.setattr(sys, "stderr", stream)
+    held = native().exact(CASE.native(), 10**6, TOLERANCE)["held_states"]
+    shown_when_sampling = []
+    sample = solve._sampled
+
+    def sampled(*args):
+        shown_when_sampling.append(stream.getvalue())
+        return sample(*args)
+
+    monkeypatch.setattr(solve, "_sampled", sampled)
+    odds = sweep._solve((CASE, held - 1, 200, 0), show_progress=True)
+    assert odds.method == "monte carlo"
+    [shown] = shown_when_sampling
+    assert "exact odds:" in shown and "states found" in shown  # the bar was up while the solve ran
+    *_, blanked, after = shown.split("\r")
+    assert blanked.strip() == "" and after == ""  # and was cleared before sampling began

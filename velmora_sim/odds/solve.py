@@ -159,10 +159,20 @@ def exact_or_sampled(
     """The exact odds, or sampled ones when a peak has more states than
     `max_states`; `progress(peak, states)` is called as each peak's solve begins."""
     started = time.perf_counter()
+    return odds_of(case, solve_exact(case, max_states, progress), sessions, seed, started)
+
+
+def solve_exact(case: OddsCase, max_states: int, progress: Callable[[float, int], None] | None = None) -> dict:
+    """The native exact solve; incomplete when a peak has more states than `max_states`."""
     try:
-        solved = native().exact(case.native(), max_states, TOLERANCE, progress)
+        return native().exact(case.native(), max_states, TOLERANCE, progress)
     except ValueError:  # balances too far apart for the state keys (amounts of many millions)
-        solved = {"complete": False, "states": 0, "held_states": 0}
+        return {"complete": False, "states": 0, "held_states": 0}
+
+
+def odds_of(case: OddsCase, solved: dict, sessions: int, seed: int, started: float) -> Odds:
+    """The odds of an exact solve, or sampled ones where it did not complete;
+    `started` is when the solve began, for the time it took."""
     if not solved["complete"]:
         return _sampled(case, sessions, seed, started, solved["states"], solved["held_states"])
     rounds = solved["expected_spins"]

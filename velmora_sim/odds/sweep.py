@@ -6,6 +6,7 @@ import itertools
 import multiprocessing
 import os
 import signal
+import time
 from argparse import Namespace
 from contextlib import nullcontext
 
@@ -13,7 +14,7 @@ from ..options import LISTABLE
 from . import best_policy
 from .case import OddsCase
 from .progress import peak_progress
-from .solve import Odds, exact_or_sampled
+from .solve import Odds, odds_of, solve_exact
 
 
 def combinations(args: Namespace) -> list[Namespace]:
@@ -42,8 +43,11 @@ def _quiet_worker():
 
 
 def _solve(job, show_progress: bool = False) -> Odds:
-    with peak_progress(job[0]) if show_progress else nullcontext() as report:
-        odds = exact_or_sampled(*job, progress=report)
+    case, max_states, sessions, seed = job
+    started = time.perf_counter()
+    with peak_progress(case) if show_progress else nullcontext() as report:
+        solved = solve_exact(case, max_states, report)
+    odds = odds_of(case, solved, sessions, seed, started)  # sampled, if at all, once the bar is gone
     odds.best = best_policy.for_case(odds.case)  # the budget was checked with the settings
     return odds
 

@@ -92,8 +92,8 @@ private:
     int next_ = mt::kWords;
 };
 
-// The misses at the end of the start-up history, as the waiting rule counts them.
-long long tail_misses(Wheel& wheel) {
+// Draws the start-up history and the latest result, and counts their misses as the waiting rule does.
+long long draw_start_up_misses(Wheel& wheel) {
     int board[kBoard + 1];
     for (int& r : board) r = wheel.spin();
     const int latest = wheel.spin();
@@ -112,7 +112,7 @@ std::vector<int> wheel_results(std::int64_t seed, std::size_t count) {
 namespace {
 
 SessionEnd play_on(Model& model, Wheel& wheel) {
-    const long long start_misses = tail_misses(wheel);  // drawn whether the session waits or not
+    const long long start_misses = draw_start_up_misses(wheel);  // drawn whether the session waits or not
     progression::Wait<Numbers> wait(static_cast<double>(model.settings().wait));
     wait.start([&] { return start_misses; });
     const auto& pocket_class = class_of_pocket();
