@@ -71,7 +71,7 @@ private:
     void lay_out();
     void solve_components();
     void solve_cycles(std::uint32_t begin, std::uint32_t end);
-    void play(std::uint32_t at);
+    void play(std::uint32_t begin, std::uint32_t end);
     void pass_on_visits();
     void forget_peak();
     std::size_t bytes_held() const;

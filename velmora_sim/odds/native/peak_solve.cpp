@@ -14,12 +14,22 @@ constexpr double kLargestRatio = 0.99;  // past it, passes to the end are as qui
 
 }  // namespace
 
-void PeakByPeak::play(std::uint32_t at) {
-    const double mass = mass_[at];
-    mass_[at] = 0.0;
-    visits_[at] += mass;
-    for (std::uint32_t e = first_move_[at]; e < first_move_[at + 1]; ++e)
-        mass_[move_to_[e]] += mass * kShare[move_pockets_[e]];
+// Plays the states at positions [begin, end) once each, in order: each
+// passes the probability waiting there on along its moves. A whole pass is
+// one call, as this loop is where a solve spends most of its time.
+void PeakByPeak::play(std::uint32_t begin, std::uint32_t end) {
+    double* const mass = mass_.data();
+    double* const visits = visits_.data();
+    const std::uint32_t* const first_move = first_move_.data();
+    const std::uint32_t* const move_to = move_to_.data();
+    const std::uint8_t* const move_pockets = move_pockets_.data();
+    for (std::uint32_t at = begin; at < end; ++at) {
+        const double played = mass[at];
+        mass[at] = 0.0;
+        visits[at] += played;
+        for (std::uint32_t e = first_move[at]; e < first_move[at + 1]; ++e)
+            mass[move_to[e]] += played * kShare[move_pockets[e]];
+    }
 }
 
 // Components in topological order, so that probability enters each one
@@ -34,7 +44,7 @@ void PeakByPeak::solve_components() {
         const std::uint32_t begin = count - component_end_[c];
         every(end - begin);
         if (end - begin == 1) {
-            play(begin);
+            play(begin, end);
             if (mass_[begin] == 0.0) continue;  // no loop to itself
         }
         solve_cycles(begin, end);
@@ -64,7 +74,7 @@ void PeakByPeak::solve_cycles(std::uint32_t begin, std::uint32_t end) {
                 mass_[k] += extra_[k - begin];
             }
         }
-        for (std::uint32_t k = begin; k < end; ++k) play(k);
+        play(begin, end);
         ++result_.sweeps;
         if (leap)
             for (std::uint32_t k = begin; k < end; ++k) mass_[k] -= extra_[k - begin];
