@@ -20,9 +20,8 @@ namespace by_peak {
 
 namespace {
 
-// Rough sizes of a node of the standard maps, for the memory figure.
+// Rough size of a node of the waiting map, for the memory figure.
 constexpr std::size_t kWaitingNodeBytes = 64;
-constexpr std::size_t kFinalNodeBytes = 56;
 
 }  // namespace
 
@@ -34,7 +33,7 @@ std::size_t PeakByPeak::bytes_held() const {
             postorder_.capacity()) * 4 +
            calls_.capacity() * 8 + (position_.capacity() + first_move_.capacity() + move_to_.capacity()) * 4 + move_pockets_.capacity() +
            (mass_.capacity() + visits_.capacity() + extra_.capacity()) * sizeof(double) +
-           waiting_.size() * kWaitingNodeBytes + finals_.size() * kFinalNodeBytes;
+           waiting_.size() * kWaitingNodeBytes + finals_.bytes();
 }
 
 void PeakByPeak::forget_peak() {

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "velmora_sim/odds/native/compensated_sum.hpp"
 #include "velmora_sim/odds/native/exact_solver.hpp"
+#include "velmora_sim/odds/native/final_balances.hpp"
 #include "velmora_sim/odds/native/scheme_model.hpp"
 #include "velmora_sim/odds/native/state_table.hpp"
 #include "velmora_sim/odds/native/successors.hpp"
@@ -45,11 +45,6 @@ struct WaitingKey {
     std::int32_t balance;
     std::uint32_t ladder_step;
     auto operator<=>(const WaitingKey&) const = default;
-};
-
-struct FinalBalance {
-    Sum probability;
-    bool ended_by_spin = false;  // some spin ends a session here: a state of its own
 };
 
 class PeakByPeak {
@@ -94,7 +89,7 @@ private:
     ExactResult result_;
 
     std::map<WaitingKey, Sum> waiting_;
-    std::unordered_map<std::int64_t, FinalBalance> finals_;  // by cents
+    FinalBalances finals_;
     std::size_t ended_by_spin_ = 0;
     std::size_t solved_states_ = 0;
     std::size_t work_ = 0;
