@@ -16,7 +16,6 @@ from __future__ import annotations
 import math
 import os
 import time
-from collections.abc import Callable
 from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
 
@@ -26,6 +25,7 @@ from .case import OddsCase
 
 if TYPE_CHECKING:
     from .best_policy import BestPolicy
+    from .progress import Report
 
 SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
 
@@ -154,16 +154,15 @@ def exact_or_sampled(
     max_states: int,
     sessions: int = FALLBACK_SESSIONS,
     seed: int = 0,
-    progress: Callable[[float, int], None] | None = None,
 ) -> Odds:
-    """The exact odds, or sampled ones when a peak has more states than
-    `max_states`; `progress(peak, states)` is called as each peak's solve begins."""
+    """The exact odds, or sampled ones when a peak has more states than `max_states`."""
     started = time.perf_counter()
-    return odds_of(case, solve_exact(case, max_states, progress), sessions, seed, started)
+    return odds_of(case, solve_exact(case, max_states), sessions, seed, started)
 
 
-def solve_exact(case: OddsCase, max_states: int, progress: Callable[[float, int], None] | None = None) -> dict:
-    """The native exact solve; incomplete when a peak has more states than `max_states`."""
+def solve_exact(case: OddsCase, max_states: int, progress: Report | None = None) -> dict:
+    """The native exact solve; incomplete when a peak has more states than
+    `max_states`. `progress(peak, states)` is called as each peak's solve begins."""
     try:
         return native().exact(case.native(), max_states, TOLERANCE, progress)
     except ValueError:  # balances too far apart for the state keys (amounts of many millions)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "velmora_sim/odds/native/compensated_sum.hpp"
+#include "velmora_sim/odds/native/mix_hash.hpp"
 
 namespace odds::by_peak {
 
@@ -52,14 +53,7 @@ private:
         FinalBalance* final = nullptr;
     };
 
-    static std::uint64_t hash(std::int64_t cents) {  // splitmix64's finaliser
-        auto x = static_cast<std::uint64_t>(cents);
-        x ^= x >> 30;
-        x *= 0xbf58476d1ce4e5b9ull;
-        x ^= x >> 27;
-        x *= 0x94d049bb133111ebull;
-        return x ^ (x >> 31);
-    }
+    static std::uint64_t hash(std::int64_t cents) { return mix_hash(static_cast<std::uint64_t>(cents)); }
 
     void grow() {
         std::vector<Slot> slots(slots_.empty() ? 64 : 2 * slots_.size());

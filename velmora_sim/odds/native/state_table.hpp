@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "velmora_sim/odds/native/mix_hash.hpp"
+
 namespace odds {
 
 // Balances and peaks are kept as cents from the starting balance, the
@@ -111,16 +113,9 @@ public:
     static constexpr std::size_t kBytesPerState = sizeof(StateKey) + 2 * sizeof(Slot);
 
 private:
-    static std::uint64_t mix(std::uint64_t x) {  // splitmix64's finaliser
-        x ^= x >> 30;
-        x *= 0xbf58476d1ce4e5b9ull;
-        x ^= x >> 27;
-        x *= 0x94d049bb133111ebull;
-        return x ^ (x >> 31);
-    }
     static std::uint64_t hash(const StateKey& key) {
         const std::uint64_t money = static_cast<std::uint32_t>(key.balance) | std::uint64_t{static_cast<std::uint32_t>(key.peak)} << 32;
-        return mix(money ^ mix(key.ladder_step));
+        return mix_hash(money ^ mix_hash(key.ladder_step));
     }
 
     void grow() {
