@@ -43,5 +43,4 @@ export PYTHONMALLOC=malloc
 # slowest tests of the suite. The wheel check builds an ordinary wheel
 # anyway, and the frozen host starts without the preloaded runtime that
 # sanitized modules bundled into it would need. scripts/test.sh runs them.
-export PYTHONSAFEPATH=1  # the installed package, not the checkout (see scripts/test.sh)
 exec .venv-asan/bin/python -m pytest --ignore=tests/frozen --ignore=tests/wheel "$@"

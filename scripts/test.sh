@@ -16,8 +16,4 @@ WHEEL=$(ls build/wheelhouse/velmora-*.whl)
 # The same version may be installed already: the new build replaces it.
 .venv/bin/python -m pip install -q --force-reinstall --no-deps "$WHEEL"
 .venv/bin/python -m pip install -q "$WHEEL[test,play]"
-# The suite tests the installed package: with a safe path the project
-# folder is not put first on sys.path, so the checkout's velmora_sim, which
-# has no native core, never shadows it (in the test processes' children too).
-export PYTHONSAFEPATH=1
 exec .venv/bin/python -m pytest "$@"

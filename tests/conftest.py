@@ -11,7 +11,6 @@ its own.
 """
 
 import contextlib
-import importlib.util
 import io
 import os
 import shutil
@@ -30,19 +29,6 @@ try:
 except ImportError as error:  # one clear failure instead of one per test
     _velmora = None
     _import_error = error
-
-
-def pytest_sessionstart(session):
-    """The project folder first on sys.path (`python -m pytest` without -P)
-    hides the installed simulator behind the checkout's, which has no native
-    core: say so once instead of failing every odds and table test."""
-    simulator = importlib.util.find_spec("velmora_sim")
-    if simulator is not None and importlib.util.find_spec("velmora_sim._odds") is None:
-        pytest.exit(
-            f"velmora_sim is imported from {simulator.origin}, which has no native core: "
-            "run the suite on the installed package (scripts/test.sh, or python -P -m pytest)",
-            returncode=pytest.ExitCode.USAGE_ERROR,
-        )
 
 
 @pytest.fixture(scope="session")

@@ -1,5 +1,5 @@
 // Bold play's exact odds on the cent grid (see bold_play.hpp).
-#include "velmora_sim/odds/native/bold_play.hpp"
+#include "odds_core/bold_play.hpp"
 
 #include <algorithm>
 #include <cmath>

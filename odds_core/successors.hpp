@@ -14,8 +14,8 @@
 #include <array>
 #include <cstdint>
 
-#include "velmora_sim/odds/native/scheme_model.hpp"
-#include "velmora_sim/odds/native/state_table.hpp"
+#include "odds_core/scheme_model.hpp"
+#include "odds_core/state_table.hpp"
 
 namespace odds {
 

@@ -4,7 +4,7 @@
 // where its probability waits until that peak is solved.
 #include <stdexcept>
 
-#include "velmora_sim/odds/native/peak_by_peak.hpp"
+#include "odds_core/peak_by_peak.hpp"
 
 namespace odds::by_peak {
 

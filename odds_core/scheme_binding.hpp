@@ -4,7 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "velmora_sim/odds/native/scheme_model.hpp"
+#include "odds_core/scheme_model.hpp"
 
 namespace odds {
 

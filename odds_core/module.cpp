@@ -20,11 +20,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "velmora_sim/odds/native/bold_play.hpp"
-#include "velmora_sim/odds/native/exact_solver.hpp"
-#include "velmora_sim/odds/native/exact_solver_sweeps.hpp"
-#include "velmora_sim/odds/native/monte_carlo.hpp"
-#include "velmora_sim/odds/native/scheme_binding.hpp"
+#include "odds_core/bold_play.hpp"
+#include "odds_core/exact_solver.hpp"
+#include "odds_core/exact_solver_sweeps.hpp"
+#include "odds_core/monte_carlo.hpp"
+#include "odds_core/scheme_binding.hpp"
 
 namespace py = pybind11;
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "velmora_sim/odds/native/scheme_model.hpp"
+#include "odds_core/scheme_model.hpp"
 
 namespace odds {
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "velmora_sim/odds/native/scheme_model.hpp"
+#include "odds_core/scheme_model.hpp"
 
 namespace odds {
 

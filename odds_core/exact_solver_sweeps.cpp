@@ -3,13 +3,13 @@
 // pushed forward in sweeps over each peak's states until less than the
 // tolerance is left in play. Kept as the reference that the benchmark and
 // the tests measure and check the solver of exact_solver.cpp against.
-#include "velmora_sim/odds/native/exact_solver_sweeps.hpp"
+#include "odds_core/exact_solver_sweeps.hpp"
 
 #include <algorithm>
 #include <map>
 
-#include "velmora_sim/odds/native/state_table.hpp"
-#include "velmora_sim/odds/native/successors.hpp"
+#include "odds_core/state_table.hpp"
+#include "odds_core/successors.hpp"
 
 namespace odds {
 

@@ -1,5 +1,5 @@
 // The start-up's misses (see start_up.hpp).
-#include "velmora_sim/odds/native/start_up.hpp"
+#include "odds_core/start_up.hpp"
 
 #include <array>
 #include <cmath>

@@ -3,14 +3,14 @@
 //
 //     r = getrandbits(6)          # top 6 bits of one 32-bit word
 //     while r >= 37: r = getrandbits(6)
-#include "velmora_sim/odds/native/monte_carlo.hpp"
+#include "odds_core/monte_carlo.hpp"
 
 #include <cstring>
 
 #include "common/mersenne_twister.hpp"
 #include "common/progression.hpp"
 #include "common/scheme.hpp"
-#include "velmora_sim/odds/native/start_up.hpp"
+#include "odds_core/start_up.hpp"
 
 namespace odds {
 

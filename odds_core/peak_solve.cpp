@@ -3,7 +3,7 @@
 // spins, the stakes, the resets and the probability of each exit.
 #include <cmath>
 
-#include "velmora_sim/odds/native/peak_by_peak.hpp"
+#include "odds_core/peak_by_peak.hpp"
 
 namespace odds::by_peak {
 

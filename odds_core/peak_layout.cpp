@@ -4,7 +4,7 @@
 // with their edges within the peak.
 #include <algorithm>
 
-#include "velmora_sim/odds/native/peak_by_peak.hpp"
+#include "odds_core/peak_by_peak.hpp"
 
 namespace odds::by_peak {
 

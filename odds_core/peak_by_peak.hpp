@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "velmora_sim/odds/native/compensated_sum.hpp"
-#include "velmora_sim/odds/native/exact_solver.hpp"
-#include "velmora_sim/odds/native/final_balances.hpp"
-#include "velmora_sim/odds/native/scheme_model.hpp"
-#include "velmora_sim/odds/native/state_table.hpp"
-#include "velmora_sim/odds/native/successors.hpp"
+#include "odds_core/compensated_sum.hpp"
+#include "odds_core/exact_solver.hpp"
+#include "odds_core/final_balances.hpp"
+#include "odds_core/scheme_model.hpp"
+#include "odds_core/state_table.hpp"
+#include "odds_core/successors.hpp"
 
 // Shared by the solver's own files only.
 namespace odds::by_peak {

@@ -17,15 +17,15 @@
 // `stop` on the spin after which the session stops ("table maximum", "loss
 // limit", "goal" or "floor"). A session that has results left over stops
 // before its first spin when `spins` is empty and `stop` is set.
-#include "velmora_sim/odds/native/scheme_binding.hpp"
+#include "odds_core/scheme_binding.hpp"
 
 #include <pybind11/stl.h>
 
 #include <vector>
 
 #include "common/progression.hpp"
-#include "velmora_sim/odds/native/scheme_model.hpp"
-#include "velmora_sim/odds/native/start_up.hpp"
+#include "odds_core/scheme_model.hpp"
+#include "odds_core/start_up.hpp"
 
 namespace odds {
 

@@ -1,12 +1,12 @@
 // The spin arithmetic of the Velmora scheme on doubles (see scheme_model.hpp):
 // the shared rules, with each ladder interned and each plan made once.
-#include "velmora_sim/odds/native/scheme_model.hpp"
+#include "odds_core/scheme_model.hpp"
 
 #include <bit>
 #include <stdexcept>
 
 #include "common/exact_round.hpp"
-#include "velmora_sim/odds/native/state_table.hpp"
+#include "odds_core/state_table.hpp"
 
 namespace odds {
 

@@ -12,7 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "velmora_sim/odds/native/best_policy.hpp"
+#include "odds_core/best_policy.hpp"
 
 namespace py = pybind11;
 

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "velmora_sim/odds/native/mix_hash.hpp"
+#include "odds_core/mix_hash.hpp"
 
 namespace odds {
 

@@ -1,6 +1,6 @@
 // Policy iteration over the class of equal-stake layouts of one kind, with
 // the certificate of its optimum (see best_policy.hpp).
-#include "velmora_sim/odds/native/best_policy.hpp"
+#include "odds_core/best_policy.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The successors of a betting state (see successors.hpp).
-#include "velmora_sim/odds/native/successors.hpp"
+#include "odds_core/successors.hpp"
 
 namespace odds {
 

@@ -8,11 +8,11 @@
 //         for component in strongly connected components, in topological order:
 //             play its states until its share of probability has left it
 //         forget the peak's states
-#include "velmora_sim/odds/native/exact_solver.hpp"
+#include "odds_core/exact_solver.hpp"
 
 #include <algorithm>
 
-#include "velmora_sim/odds/native/peak_by_peak.hpp"
+#include "odds_core/peak_by_peak.hpp"
 
 namespace odds {
 

@@ -4,7 +4,7 @@
 // budget plus one when there were more.
 #pragma once
 
-#include "velmora_sim/odds/native/exact_solver.hpp"
+#include "odds_core/exact_solver.hpp"
 
 namespace odds {
 

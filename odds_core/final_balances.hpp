@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "velmora_sim/odds/native/compensated_sum.hpp"
-#include "velmora_sim/odds/native/mix_hash.hpp"
+#include "odds_core/compensated_sum.hpp"
+#include "odds_core/mix_hash.hpp"
 
 namespace odds::by_peak {
 
