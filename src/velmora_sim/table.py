@@ -20,6 +20,10 @@ between the player's own books and the table's account can be explained:
               did not carry out (betting closed, over the maximum, no funds)
 
 Doubles and repeats carry these parts along as the player would expect them.
+A repeat places again the chips of the last round that had any, and means
+what the player believes that round carried: after an undo refused once
+betting had closed, the chips stayed for the spin while the player believes
+them gone, so its repeat means the round before.
 Each round's record keeps, per region, what was held and what was meant at
 the spin, so that the ledger (velmora_sim.ledger) can name every cent by
 which the player's books and the table's account part.
@@ -101,7 +105,8 @@ class Table:
 
     round: int = 1
     bets: dict = field(default_factory=dict)
-    previous: dict = field(default_factory=dict)
+    previous: dict = field(default_factory=dict)  # the last round with bets: what repeat places
+    meant_previous: dict = field(default_factory=dict)  # the last one the player meant to stake on
     selected: int | None = None
     scale: Fraction = Fraction(1)
     staked_total: int = 0
@@ -238,18 +243,27 @@ class Table:
         if reason:
             meant = {
                 region: Stake(unformed=stake.unformed, refused=stake.held + stake.refused)
-                for region, stake in self.previous.items()
+                for region, stake in self.meant_previous.items()
             }
             return self._refuse("repeat", reason, meant)
         self._push()
-        for region, stake in self.previous.items():
-            mine = self.bets.setdefault(region, Stake())
-            mine.held += stake.held
-            mine.unformed += stake.unformed
-            mine.refused += stake.refused
+        self._add_repeated()
         self.account -= cost
         self._actions.append(f"repeat of {len(self.previous)} regions")
         return True
+
+    def _add_repeated(self) -> None:
+        """The chips of `previous` again, meaning what the player meant in `meant_previous`."""
+        regions = list(self.previous) + [region for region in self.meant_previous if region not in self.previous]
+        for region in regions:
+            held = self.previous[region].held if region in self.previous else 0
+            meant = self.meant_previous.get(region, Stake())
+            refused = meant.held + meant.refused - held
+            if held or meant.unformed or refused:
+                mine = self.bets.setdefault(region, Stake())
+                mine.held += held
+                mine.unformed += meant.unformed
+                mine.refused += refused
 
     def undo(self) -> bool:
         self.advance()
@@ -291,6 +305,8 @@ class Table:
             self._event(self._round_line(result, record.stakes, staked, paid, actions))
         if self.bets:
             self.previous = self.bets
+        if any(stake.asked for stake in self.bets.values()):
+            self.meant_previous = self.bets
         self.bets = {}
         self._undo_actual.clear()
         self._undo_believed.clear()

@@ -67,11 +67,27 @@ class Books:
         self.stakes, self.history = {}, []
 
 
+# An undo refused once betting had closed leaves its chip for the spin while the
+# player believes it gone: the repeat that follows means the round before.
+REFUSED_UNDO_THEN_REPEAT = [
+    ("ask", 0.15),
+    ("click", 0),
+    ("spin", 0),
+    ("click", 0),
+    ("close", None),
+    ("undo", None),
+    ("spin", 0),
+    ("repeat", None),
+]
+
+
 @settings(max_examples=300, deadline=None)
 @given(plan=st.lists(actions, max_size=60), start=st.integers(0, 2500))
 # an undo over chips that carry a shortfall; a repeat refused after betting closed
 @example(plan=[("ask", 0.15), ("click", 0), ("click", 0), ("undo", None)], start=2000)
 @example(plan=[("ask", 0.15), ("click", 0), ("spin", 5), ("close", None), ("repeat", None), ("spin", 17)], start=2000)
+@example(plan=REFUSED_UNDO_THEN_REPEAT, start=20)  # the repeat refused for want of funds
+@example(plan=REFUSED_UNDO_THEN_REPEAT, start=2000)  # the repeat placed
 def test_the_named_causes_are_exactly_the_difference_between_books_and_account(plan, start):
     queued = []
     clock = VirtualClock(start=0)
