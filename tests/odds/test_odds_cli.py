@@ -6,6 +6,7 @@ import signal
 import subprocess
 import sys
 import time
+from collections import Counter
 from pathlib import Path
 
 import pytest
@@ -13,6 +14,8 @@ import pytest
 from velmora_sim import chart, cli
 from velmora_sim.files import WriteFailed
 from velmora_sim.odds import charts, policy_files
+from velmora_sim.odds.case import OddsCase
+from velmora_sim.odds.report import JSON_KEYS
 
 EXACT_DEFAULTS = 0.6902017018843397
 
@@ -74,6 +77,17 @@ def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
     assert low < report["expected_loss"] < high
     if chart.available():  # drawn from the sampled sessions
         assert Path(report["final_balance_png"]).stat().st_size > 0
+
+
+def test_the_json_of_an_estimate_keeps_the_exact_shares_of_its_sessions(capsys, tmp_path, odds_core):
+    # the console cuts 1,000 sessions' shares to whole percents; the JSON keeps them whole
+    options = ["--out", str(tmp_path), "--max-states", "10", "--sessions", "1000", "--seed", "5"]
+    status, report, _ = odds(capsys, *options)
+    assert status == 0 and report["estimate"] is True
+    case = OddsCase(**report["settings"])
+    played = Counter(odds_core.session(case.native(), 5 + k)[0] for k in range(1000))
+    shares = {label: report[key] for label, key in JSON_KEYS.items()}
+    assert shares == {label: played[label] / 1000 for label in JSON_KEYS}  # the counts' ratios, correctly rounded
 
 
 def test_an_estimate_says_so_with_its_interval_and_only_the_digits_it_supports(capsys, tmp_path):

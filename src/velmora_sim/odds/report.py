@@ -13,6 +13,8 @@ JSON_KEYS = {label: label.lower().replace(" ", "_") for label in LABELS}
 
 
 def as_json(odds: Odds) -> dict:
+    """Every figure with all its digits, an estimate's too: its intervals say
+    how many it supports, and only the console cuts them to that."""
     data = {JSON_KEYS[label]: odds.outcomes[label] for label in LABELS}
     data.update(
         expected_final_balance=odds.expected_final_balance,
@@ -50,8 +52,6 @@ def as_json(odds: Odds) -> dict:
         half = loss_half_width(odds)
         if half is not None:
             data["expected_loss_interval_999"] = [odds.expected_loss - half, odds.expected_loss + half]
-        for label in LABELS:  # only the digits the interval supports
-            data[JSON_KEYS[label]] = round(odds.outcomes[label], 2 + supported_decimals(*outcome_interval(odds, label)))
     return data
 
 
