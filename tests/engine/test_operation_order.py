@@ -109,6 +109,7 @@ CASES = [
     ("goal-recorded-reached-at-once", lambda R: dict(goal=R(0.0)), [], {}, None),
     ("number-recorded", lambda R: dict(number=[R(2.0), R(1.5)]), [5, 5, 0, 0, 0, 0, 8, 8, 0], {}, None),
     ("number-recorded-alone", lambda R: dict(number=R(1.0)), [0, 0, 17, 5, 0], {}, None),
+    ("number-nan-ladder-step", lambda R: dict(number=[0, float("nan")]), LADDER, {}, None),
     ("live-stats-recorded", lambda R: dict(liveStats=R(0.0)), [0, 17], {}, None),
     ("live-stats-turns-true", lambda R: dict(liveStats=Flips(False, True)), [0, 17], {}, None),
 ]

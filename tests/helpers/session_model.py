@@ -39,7 +39,7 @@ def velmora_strategy(
         waitN = 0
     try:
         step3_inc = float(number[1]) if isinstance(number, (list, tuple)) and len(number) > 1 else 1.0
-        if step3_inc <= 0:
+        if not step3_inc > 0:  # NaN too
             step3_inc = 1.0
     except Exception:
         step3_inc = 1.0

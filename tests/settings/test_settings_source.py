@@ -125,6 +125,9 @@ class LengthFails(list):
         ((2,), 2, 1.0),
         ([], 0, 1.0),
         ([2, 0], 2, 1.0),
+        ([0, float("nan")], 0, 1.0),  # NaN is no step above 0
+        ((1, "nan"), 1, 1.0),
+        ([0, "-inf"], 0, 1.0),
         ("x", 0, 1.0),
         ("0", 0, 1.0),
         (-2.7, 0, 1.0),
@@ -155,18 +158,3 @@ def test_an_interrupt_while_reading_the_settings_ends_the_call(velmora, host):
         play(velmora, number=number)
     assert caught.value is number.error
     assert host.names() == []  # before the table is asked anything
-
-
-def test_argument_route_keeps_a_nan_increment(velmora, host, capsys):
-    host.results(spins=[0, 0, 0, 0], history=[11] * 13)
-    stop = Stop()
-    host.answer(
-        "find_best_combination",
-        lambda casino, table, currency, amount, version: (
-            {amount: 1} if amount == amount else (_ for _ in ()).throw(stop)
-        ),
-    )
-    with pytest.raises(Stop):
-        play(velmora, number=[1, "nan"], max_loss=1000)
-    assert "[VL] Step3 loss: ladder 2.0 \u2192 nan (+nan)" in capsys.readouterr().out
-    assert host.names().count("click_on_black") == 1

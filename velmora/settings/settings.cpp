@@ -116,7 +116,8 @@ UserSettings settings_from_number(py::handle number) {
             if (size < 0) throw py::error_already_set();
             if (size > 1) inc = python::to_float(checked(PySequence_GetItem(number.ptr(), 1)));
         }
-        if (python::le(inc, py::int_(0))) inc = py::float_(1.0);
+        // A ladder step must be above 0, which NaN is not.
+        if (!python::gt(inc, py::int_(0))) inc = py::float_(1.0);
         result.step3_inc = inc;
     });
     return result;
