@@ -95,6 +95,10 @@ CASES = [
     ("base-decimal", lambda R: dict(base_unit=decimal.Decimal("1")), LADDER, {}, None),  # Decimal * float at Step 3
     ("base-fraction", lambda R: dict(base_unit=fractions.Fraction(1, 2)), LADDER, {}, None),
     ("base-nan", lambda R: dict(base_unit=float("nan")), [0, 0, 0], {}, None),  # no stop test ever holds
+    ("base-zero", lambda R: dict(base_unit=0), LADDER, {}, None),  # refused: it would never end
+    ("base-zero-waiting", lambda R: dict(base_unit=-0.0, number=[2, 1.0]), LADDER, {}, None),
+    ("base-zero-goal-reached-at-once", lambda R: dict(base_unit=0.0, goal=R(0.0)), [], {}, None),
+    ("base-zero-recorded", lambda R: dict(base_unit=R(0.0)), [0, 0, 0], {}, None),  # a float of the host's own
     ("base-recorded", lambda R: dict(base_unit=R(1.0)), LADDER, {}, None),
     ("base-recorded-ladder", lambda R: dict(base_unit=R(0.5), number=[0, 0.75], goal=14), LADDER, {}, None),
     ("base-recorded-over-split-limit", lambda R: dict(base_unit=R(1000.01)), LADDER, {}, None),

@@ -272,6 +272,34 @@ def test_goal_zero_stops_before_anything_is_placed(velmora, host):
     assert record(host)[7] == "Won"
 
 
+PLACEMENT = {"click_at_base_unit", "click_on_cheval", "click_on_number", "click_on_square", "click_on_black"}
+
+
+@pytest.mark.parametrize("unit", [0, 0.0, -0.0, False])
+@pytest.mark.parametrize("number", [[0, 1.0], [2, 1.0]], ids=["betting", "waiting"])
+def test_a_zero_unit_that_would_never_end_is_refused_before_any_chip(velmora, host, unit, number):
+    host.results(spins=[], history=[11] * 13)
+    with pytest.raises(ValueError, match="^base_unit is 0: .* the session would never end$"):
+        play(velmora, base_unit=unit, number=number, liveStats=True)
+    names = host.names()
+    assert names[-3:] == ["VistrelPlot", "chart.update_graph", "chart.keep_alive"]  # after the whole start-up
+    assert not PLACEMENT & set(names) and "can_I_bet" not in names[names.index("VistrelPlot") :]
+
+
+@pytest.mark.parametrize(
+    "unit, goal, max_loss, number, outcome",
+    [
+        (0, 0, 500, [0, 1.0], "Won"),
+        (0.0, 0, 500, [2, 1.0], "Won"),  # after one dummy round
+        (False, 500, -1, [0, 1.0], "Lost"),  # the floor lies above the balance
+    ],
+)
+def test_a_zero_unit_that_stops_at_once_keeps_its_session(velmora, host, unit, goal, max_loss, number, outcome):
+    host.results(spins=[5], history=[11] * 13)
+    play(velmora, base_unit=unit, goal=goal, max_loss=max_loss, number=number)
+    assert record(host)[6:8] == [1000, outcome]
+
+
 def test_goal_zero_while_waiting_plays_one_dummy_round(velmora, host):
     host.results(spins=[5], history=[11] * 13)
     host.answer("get_base_units", [5, 0.1, 1])

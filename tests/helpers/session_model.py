@@ -185,6 +185,14 @@ def velmora_strategy(
         chart.update_graph(label, [0], [initial_balance], 0)
         chart.keep_alive()
 
+    # A unit of 0 (as the analysis tools take it) never moves the balance:
+    # unless the stop tests already hold, the session would never end.
+    if type(base_unit) in (int, bool, float) and base_unit == 0:
+        if not (balance < initial_balance - max_loss or balance >= initial_balance + goal):
+            raise ValueError(
+                "base_unit is 0: every stake is 0, the balance can never move and the session would never end"
+            )
+
     # Spin loop. A Step-3 round at ladder 2.0 is placed by repeat + double
     # only when the round before was a Step-2 round (the module's rule).
     last_bet_step = 0

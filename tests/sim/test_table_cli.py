@@ -166,6 +166,9 @@ def the_run_folder(out: Path) -> Path:
         ),
         pytest.param(["--goal", "0"], 2, "velmora-play play: error: --goal must be above 0", set(), id="no-goal"),
         pytest.param(
+            ["--base-unit", "0"], 2, "velmora-play play: error: --base-unit must be above 0", set(), id="no-unit"
+        ),
+        pytest.param(
             ["--wait", "1.5"],
             2,
             "velmora-play play: error: argument --wait: '1.5' is not a whole number",

@@ -3,20 +3,13 @@
 
 #include "common/python/names.hpp"
 #include "common/python/statements.hpp"
+#include "velmora/endless/endless.hpp"
 
 namespace velmora::analysis {
 
 namespace python = common::python;
 
 namespace {
-
-// A bet_amount of int or float 0: no spin can ever move the balance.
-bool is_zero_stake(py::handle amount) {
-    PyObject* a = amount.ptr();
-    if (PyFloat_CheckExact(a)) return PyFloat_AS_DOUBLE(a) == 0.0;
-    if (PyLong_CheckExact(a) || PyBool_Check(a)) return PyObject_Not(a) == 1;
-    return false;
-}
 
 void check_signals_now_and_then(unsigned long& spins) {
     if ((++spins & 4095u) == 0 && PyErr_CheckSignals() < 0) throw py::error_already_set();
@@ -35,7 +28,7 @@ SessionOutcome play_objects(const SimulatorArgs& args, ObjectSession session) {
         if (!python::ge(balance, threshold)) break;
         if (!python::lt(balance, args.initial_balance + args.goal)) break;
         py::object bet_amount = (fibonacci[i] * args.base_unit) * thirteen;
-        if (is_zero_stake(bet_amount)) raise_endless();
+        if (endless::is_zero_amount(bet_amount)) endless::refuse();
         py::object result = python::global("random").attr("randint")(0, 36);
         balance = balance - bet_amount;
         if (python::le(one, result) && python::le(result, thirteen)) {
@@ -52,12 +45,6 @@ SessionOutcome play_objects(const SimulatorArgs& args, ObjectSession session) {
         check_signals_now_and_then(spins);
     }
     return python::ge(balance, args.initial_balance + args.goal) ? SessionOutcome::yes : SessionOutcome::no;
-}
-
-void raise_endless() {
-    PyErr_SetString(PyExc_ValueError,
-                    "base_unit is 0: every stake is 0, the balance can never move and the session would never end");
-    throw py::error_already_set();
 }
 
 }  // namespace velmora::analysis

@@ -2,6 +2,7 @@
 #include "velmora/analysis/analysis.hpp"
 #include "velmora/analysis/goal_estimate.hpp"
 #include "common/python/statements.hpp"
+#include "velmora/endless/endless.hpp"
 
 namespace velmora::analysis {
 
@@ -13,7 +14,7 @@ py::object velmora_percentage(py::handle base_unit, py::handle initial_balance, 
     SharedGenerator generator(0);
     py::object percent = estimate_goal_percentage({base_unit, initial_balance, goal, max_loss}, generator);
     generator.hand_back();
-    if (!percent) raise_endless();
+    if (!percent) endless::refuse();
     return percent;
 }
 

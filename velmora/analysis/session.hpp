@@ -60,7 +60,4 @@ private:
     std::optional<SessionTables> tables_;
 };
 
-// ValueError for a session that could never end.
-[[noreturn]] void raise_endless();
-
 }  // namespace velmora::analysis

@@ -1,6 +1,7 @@
 // Velmora_Simulator: one simulated session, "yes" when it reaches the goal.
 #include "velmora/analysis/analysis.hpp"
 #include "velmora/analysis/session.hpp"
+#include "velmora/endless/endless.hpp"
 
 namespace velmora::analysis {
 
@@ -17,7 +18,7 @@ py::object velmora_simulator(py::handle base_unit, py::handle initial_balance, p
     SharedGenerator generator(kDirectDraws);
     SessionOutcome outcome = SessionPlan({base_unit, initial_balance, goal, max_loss}).play(generator);
     generator.hand_back();
-    if (outcome == SessionOutcome::endless) raise_endless();
+    if (outcome == SessionOutcome::endless) endless::refuse();
     return py::str(outcome == SessionOutcome::yes ? "yes" : "no");
 }
 

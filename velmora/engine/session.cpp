@@ -2,6 +2,7 @@
 //
 //     light_check(); read_history(); start_time = time.time(); label = "Velmora"
 //     set_start_values(); open_chart()
+//     if base_unit == 0 and not (balance < floor or balance >= target): raise ValueError
 //     while True:
 //         units = stake_units()
 //         if a unit in play is beyond the table's maximum: break
@@ -21,6 +22,7 @@
 #include "velmora/engine/session.hpp"
 
 #include "common/python/statements.hpp"
+#include "velmora/endless/endless.hpp"
 #include "velmora/engine/log_line.hpp"
 #include "velmora/engine/table_rules.hpp"
 
@@ -52,6 +54,7 @@ void Session::play() {
     label_ = py::str("Velmora");
     set_start_values();
     open_chart();
+    refuse_if_endless();
     while (play_pass()) {
     }
     finish();
@@ -122,6 +125,14 @@ void Session::open_chart() {
 }
 
 // --- the spin loop ------------------------------------------------------
+
+// A unit of 0 stakes 0 on every spin, so the balance never moves and the
+// stop tests answer as they do now: unless they stop the session already,
+// the host's thread would never get it back. Refused before any chip.
+void Session::refuse_if_endless() const {
+    if (!endless::is_zero_amount(args_.base_unit)) return;
+    if (!progression::stops_after_pass<Numbers>(progression_.balance(), lines_)) endless::refuse();
+}
 
 bool Session::play_pass() {
     if (!within_table_limits(progression_.stake_units())) return false;

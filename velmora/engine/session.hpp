@@ -41,6 +41,8 @@ private:
     void set_start_values();
     void open_chart();
 
+    // ValueError for a session that could never end.
+    void refuse_if_endless() const;
     // One pass of the spin loop; false once a stop condition holds.
     bool play_pass();
     bool within_table_limits(const StakeUnits& units) const;
