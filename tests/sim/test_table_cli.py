@@ -14,8 +14,8 @@ import time
 from pathlib import Path
 
 import pytest
-from helpers.table_layout import SPLITS, STRAIGHTS
 
+from references.table_layout import SPLITS, STRAIGHTS
 from velmora_sim import cli, records
 from velmora_sim.kestrova import SimKestrova
 from velmora_sim.options import ExitCode
