@@ -18,9 +18,10 @@ from pathlib import Path
 
 from . import __version__
 from .chips import CURRENCIES
+from .exit_codes import ExitCode
 from .files import WriteFailed
 from .odds.solve import FALLBACK_SESSIONS
-from .options import MAX_AMOUNT, ExitCode
+from .options import MAX_AMOUNT
 from .output import guarded_output, reader_gone, say
 from .play_command import OUTCOME_TEXT
 

@@ -6,10 +6,10 @@ from __future__ import annotations
 from argparse import Namespace
 from pathlib import Path
 
+from .exit_codes import ExitCode
 from .files import UnusableFolder, WriteFailed, remove_if_empty, run_folder
 from .options import (
     BadInput,
-    ExitCode,
     chart_warnings,
     check_session,
     check_sessions,

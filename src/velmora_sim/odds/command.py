@@ -6,10 +6,10 @@ import json
 from argparse import Namespace
 
 from .. import chart
+from ..exit_codes import ExitCode
 from ..files import UnusableFolder, WriteFailed, remove_if_empty, run_folder
 from ..options import (
     BadInput,
-    ExitCode,
     base_unit_warnings,
     check_count,
     check_money,

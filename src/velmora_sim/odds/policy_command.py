@@ -6,9 +6,10 @@ from __future__ import annotations
 from argparse import Namespace
 
 from .. import chart
+from ..exit_codes import ExitCode
 from ..files import UnusableFolder, run_folder
 from ..many import _with_progress
-from ..options import BadInput, ExitCode, check_count, check_money, check_seeds, check_single_values
+from ..options import BadInput, check_count, check_money, check_seeds, check_single_values
 from ..output import say
 from . import best_policy, policy_files, policy_report, policy_table
 from .case import OddsCase

@@ -9,10 +9,10 @@ from __future__ import annotations
 
 import os
 
+from ..exit_codes import ExitCode
 from ..files import UnusableFolder, run_folder
 from ..options import (
     BadInput,
-    ExitCode,
     base_unit_warnings,
     check_count,
     check_money,
