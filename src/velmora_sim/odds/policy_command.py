@@ -8,9 +8,9 @@ from argparse import Namespace
 from .. import chart
 from ..exit_codes import ExitCode
 from ..files import UnusableFolder, run_folder
-from ..many import _with_progress
 from ..options import BadInput, check_count, check_money, check_seeds, check_single_values
 from ..output import say
+from ..progress_bar import with_progress
 from . import best_policy, policy_files, policy_report, policy_table
 from .case import OddsCase
 
@@ -41,7 +41,7 @@ def run(args: Namespace, prog: str) -> int:
     written = policy_files.write_all(args.out, policy, chart.available())
     interrupted = False
     if args.sessions:
-        played = policy_table.play_sessions(policy, args.seed, args.sessions, progress=_with_progress)
+        played = policy_table.play_sessions(policy, args.seed, args.sessions, progress=with_progress)
         interrupted = played.interrupted
         say("")
         for line in policy_table.report_lines(played):
