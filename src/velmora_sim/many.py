@@ -15,19 +15,11 @@ from pathlib import Path
 from . import chart
 from .chips import fmt
 from .files import write_atomically
+from .outcomes import OUTCOME_NOTE, OUTCOMES
 from .output import silent
 from .progress_bar import with_progress
 from .session import PlaySettings, load_velmora, play
 from .session_statistics import percentiles, wilson_interval
-
-OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
-
-OUTCOME_NOTE = (
-    '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '
-    "nor back at the start; mostly a next stake that could cross the loss limit, sometimes one above the table's "
-    "maximum. "
-    '"Lost" practically never happens: the strategy stops before a bet that could take it below the loss limit.'
-)
 
 
 @dataclass

@@ -21,6 +21,7 @@ from typing import TYPE_CHECKING
 
 from .. import _odds
 from ..session_statistics import spread_from_sums, wilson_interval
+from . import FALLBACK_SESSIONS
 from .case import OddsCase
 
 if TYPE_CHECKING:
@@ -35,7 +36,6 @@ TOLERANCE = 1e-16
 BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 200_000  # balances bold play reaches from the start: a few dozen for round amounts
 MEMORY_BUDGET = 1024**3  # for the states held at once, shared by the processes of a sweep
-FALLBACK_SESSIONS = 200_000
 CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
 POCKETS = _odds.POCKETS
 SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
