@@ -2,10 +2,10 @@
 compiled module. The benchmark's baseline; it must give the same numbers.
 
 The tools themselves are the plain-Python model the tests compare the module
-with (tests/helpers/analysis_rendering.py), so the two cannot drift; here
+with (references/analysis_rendering.py), so the two cannot drift; here
 they get the module's names and its "please wait" lines."""
 
-from helpers.analysis_rendering import optimal_base_unit, percentage, simulator
+from references.analysis_rendering import optimal_base_unit, percentage, simulator
 
 Kestrova = None  # the host module; the benchmark binds a stand-in
 

@@ -24,8 +24,8 @@ import types
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 # This script runs outside pytest, so the tests' `pythonpath` setting does not
-# reach it: the baseline's tools are the tests' plain-Python model, found here.
-sys.path.insert(0, os.path.join(ROOT, "tests"))
+# reach it: the baseline's tools are the plain-Python references at the root.
+sys.path.insert(0, ROOT)
 
 for _name in ("Kestrova", "Vistrel"):
     sys.modules.setdefault(_name, types.ModuleType(_name))

@@ -30,8 +30,9 @@ from velmora_sim.odds.case import OddsCase  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
 from velmora_sim.session import PlaySettings  # noqa: E402
 
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-from helpers.scheme_reference import enumerate_sessions  # noqa: E402
+# Outside pytest the plain-Python references at the root are found here.
+sys.path.insert(0, ROOT)
+from references.scheme_reference import enumerate_sessions  # noqa: E402
 
 DEFAULTS = OddsCase(1, 500, 50, 200, 1.0)
 LARGE = OddsCase(1, 1000, 100, 500, 0.5)

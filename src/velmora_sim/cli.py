@@ -1,28 +1,35 @@
 """velmora-play: play the Velmora strategy on the simulated table.
 
-This module parses the command line and hands it to the command it names:
-`play` (velmora_sim.play_command), `odds` (velmora_sim.odds.command),
-`best-policy` (velmora_sim.odds.policy_command) or `page`
-(velmora_sim.page.command). With no command name, `play` is meant:
-`velmora-play [OPTIONS]` is `velmora-play play [OPTIONS]`. Each command takes
-exactly the options it uses; they come from parent parsers shared by the
-commands that use them, so argparse refuses any other in one line.
+This module parses the command line and hands it to the command it names.
+The commands are the table `COMMANDS`: each row gives a command's name, its
+line in the list of commands, its description, the option groups and options
+it takes, the module that runs it and its exit codes; the parser, every
+--help, the exit-status epilogs and the dispatch are made from it. With no
+command name, `play` is meant: `velmora-play [OPTIONS]` is `velmora-play play
+[OPTIONS]`. Each command takes exactly the options it uses; they come from
+parent parsers shared by the commands that use them, so argparse refuses any
+other in one line. A command's module is imported only when it runs, so the
+command line and its --help stay quick.
 """
 
 from __future__ import annotations
 
 import argparse
+import importlib
 import math
 import sys
+from collections.abc import Callable
+from dataclasses import dataclass
 from pathlib import Path
 
 from . import __version__
 from .chips import CURRENCIES
-from .files import WriteFailed
-from .odds.solve import FALLBACK_SESSIONS
-from .options import MAX_AMOUNT, ExitCode
+from .exit_codes import ExitCode
+from .files import UnusableFolder, WriteFailed
+from .odds import FALLBACK_SESSIONS
+from .options import MAX_AMOUNT, BadInput
+from .outcomes import OUTCOME_TEXT
 from .output import guarded_output, reader_gone, say
-from .play_command import OUTCOME_TEXT
 
 PROG = "velmora-play"
 DEFAULT_COMMAND = "play"
@@ -32,45 +39,75 @@ _READER_GONE = (
     "the reader of the output went away (as with | head): the output stopped there, the run went on to its end "
     "and wrote its files"
 )
-_EXIT_MEANINGS = {
-    "play": {
-        ExitCode.OK: "played, every cent between the strategy's balance and the table's account explained",
-        ExitCode.BAD_INPUT: _BAD_INPUT,
-        ExitCode.STRATEGY_ERROR: "the strategy stopped with an error",
-        ExitCode.LEDGER_MISMATCH: "the strategy's balance and the table's account differ without explanation "
-        "(in any session)",
-        ExitCode.WRITE_FAILED: "a file could not be written (the line names it; no half-written file is left)",
-        ExitCode.INTERRUPTED: "interrupted by Ctrl-C, or q (or end of input) in --test-mode: the table's state, or "
-        "the summary of the sessions finished so far, is printed",
-        ExitCode.READER_GONE: _READER_GONE,
-    },
-    "odds": {
-        ExitCode.OK: "the odds are printed",
-        ExitCode.BAD_INPUT: _BAD_INPUT,
-        ExitCode.WRITE_FAILED: "a chart could not be written (the line names it; no half-written file is left)",
-        ExitCode.INTERRUPTED: "interrupted by Ctrl-C: no odds were computed",
-        ExitCode.READER_GONE: _READER_GONE,
-    },
-    "best-policy": {
-        ExitCode.OK: "the best policy is printed and written (and its sessions played)",
-        ExitCode.BAD_INPUT: _BAD_INPUT + ", or more balances than the memory budget holds",
-        ExitCode.WRITE_FAILED: "a file could not be written (the line names it; no half-written file is left)",
-        ExitCode.INTERRUPTED: "interrupted by Ctrl-C: during the solve nothing is printed; during the sessions "
-        "the summary of those finished so far (marked partial)",
-        ExitCode.READER_GONE: _READER_GONE,
-    },
-    "page": {
-        ExitCode.BAD_INPUT: _BAD_INPUT,
-        ExitCode.WRITE_FAILED: "a file could not be written (the line names it; no half-written file is left)",
-        ExitCode.INSTALL_FAILED: "the installer did not patch the page (what it printed is shown)",
-        ExitCode.INTERRUPTED: "stopped by Ctrl-C, the way the server always ends",
-    },
+_WRITE_FAILED = "a file could not be written (the line names it; no half-written file is left)"
+
+_PLAY_EXITS = {
+    ExitCode.OK: "played, every cent between the strategy's balance and the table's account explained",
+    ExitCode.BAD_INPUT: _BAD_INPUT,
+    ExitCode.STRATEGY_ERROR: "the strategy stopped with an error",
+    ExitCode.LEDGER_MISMATCH: "the strategy's balance and the table's account differ without explanation "
+    "(in any session)",
+    ExitCode.WRITE_FAILED: _WRITE_FAILED,
+    ExitCode.INTERRUPTED: "interrupted by Ctrl-C, or q (or end of input) in --test-mode: the table's state, or "
+    "the summary of the sessions finished so far, is printed",
+    ExitCode.READER_GONE: _READER_GONE,
+}
+_ODDS_EXITS = {
+    ExitCode.OK: "the odds are printed",
+    ExitCode.BAD_INPUT: _BAD_INPUT,
+    ExitCode.WRITE_FAILED: "a chart could not be written (the line names it; no half-written file is left)",
+    ExitCode.INTERRUPTED: "interrupted by Ctrl-C: no odds were computed",
+    ExitCode.READER_GONE: _READER_GONE,
+}
+_BEST_POLICY_EXITS = {
+    ExitCode.OK: "the best policy is printed and written (and its sessions played)",
+    ExitCode.BAD_INPUT: _BAD_INPUT + ", or more balances than the memory budget holds",
+    ExitCode.WRITE_FAILED: _WRITE_FAILED,
+    ExitCode.INTERRUPTED: "interrupted by Ctrl-C: during the solve nothing is printed; during the sessions "
+    "the summary of those finished so far (marked partial)",
+    ExitCode.READER_GONE: _READER_GONE,
+}
+# No READER_GONE: the server serves on without a reader.
+_PAGE_EXITS = {
+    ExitCode.BAD_INPUT: _BAD_INPUT,
+    ExitCode.WRITE_FAILED: _WRITE_FAILED,
+    ExitCode.INSTALL_FAILED: "the installer did not patch the page (what it printed is shown)",
+    ExitCode.INTERRUPTED: "stopped by Ctrl-C, the way the server always ends",
 }
 
+Runner = Callable[[argparse.Namespace, str], int]
 
-def exit_status_text(command: str) -> str:
-    meanings = _EXIT_MEANINGS[command]
-    return "Exit status: " + "; ".join(f"{int(code)} {meaning}" for code, meaning in meanings.items()) + "."
+
+@dataclass(frozen=True)
+class Command:
+    """A command of the command line: what its parser, its --help and its run are made from."""
+
+    name: str
+    summary: str  # its line in the list of commands
+    description: str
+    parents: tuple[Callable[[], argparse.ArgumentParser], ...]  # the shared option groups, in --help's order
+    options: Callable[[argparse.ArgumentParser], None] | None  # adds its own options, if any
+    run: Runner  # run(args, prog) -> exit status
+    exit_codes: dict[ExitCode, str]
+    epilog_lead: str = ""  # the epilog before the exit status
+
+    @property
+    def epilog(self) -> str:
+        return " ".join(part for part in (self.epilog_lead, self.exit_status()) if part)
+
+    def exit_status(self) -> str:
+        """The epilog's last sentence: each exit status the command ends with, and what it means."""
+        meanings = "; ".join(f"{int(code)} {meaning}" for code, meaning in self.exit_codes.items())
+        return f"Exit status: {meanings}."
+
+
+def _lazy(module: str) -> Runner:
+    """The `run(args, prog)` of `module` (a path below this package), imported only when the command runs."""
+
+    def run(args: argparse.Namespace, prog: str) -> int:
+        return importlib.import_module(module, __package__).run(args, prog)
+
+    return run
 
 
 class _Parser(argparse.ArgumentParser):
@@ -274,33 +311,23 @@ def build_parser() -> tuple[argparse.ArgumentParser, dict[str, argparse.Argument
     )
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     commands = parser.add_subparsers(dest="command", metavar="COMMAND", title="commands")
-    amounts, progression, table, out = _amount_options(), _progression_options(), _table_options(), _out_option()
-    return parser, {
-        "play": _play_parser(commands, [amounts, progression, table, out]),
-        "odds": _odds_parser(commands, [amounts, progression, out]),
-        "page": _page_parser(commands, [amounts, table, out]),
-        "best-policy": _best_policy_parser(commands, [_amount_options(base_unit=False), out]),
-    }
+    return parser, {name: _command_parser(commands, command) for name, command in COMMANDS.items()}
 
 
-def _play_parser(commands, parents) -> argparse.ArgumentParser:
-    play = commands.add_parser(
-        "play",
-        parents=parents,
-        help="play sessions on the simulated table (the default)",
-        description=(
-            "Play the Velmora roulette strategy on a simulated casino table. The table spins a seeded wheel, "
-            "takes the strategy's chips, pays winning bets and keeps your account; a session of hours plays in "
-            "seconds. The strategy's [VL] lines and the table's round-by-round events are printed, then the "
-            "session report (with the reason the session stopped), a ledger check (the strategy's balance against "
-            "the table's account, every difference with its cause) and the files written. "
-            f"'{PROG} [OPTIONS]' with no command is this command."
-        ),
-        epilog=(
-            f"Amounts are in the table's currency. Example: {PROG} --base-unit 1 --balance 500 --goal 50 "
-            f"--loss-limit 200 --seed 3. {OUTCOME_TEXT} {exit_status_text('play')}"
-        ),
+def _command_parser(commands, command: Command) -> argparse.ArgumentParser:
+    own = commands.add_parser(
+        command.name,
+        parents=[make() for make in command.parents],
+        help=command.summary,
+        description=command.description,
+        epilog=command.epilog,
     )
+    if command.options is not None:
+        command.options(own)
+    return own
+
+
+def _play_options(play: argparse.ArgumentParser) -> None:
     run = play.add_argument_group("playing")
     run.add_argument(
         "--show-chart",
@@ -329,23 +356,9 @@ def _play_parser(commands, parents) -> argparse.ArgumentParser:
         action="store_true",
         help="with --sessions: also show the strategy module's built-in estimate of reaching the goal",
     )
-    return play
 
 
-def _odds_parser(commands, parents) -> argparse.ArgumentParser:
-    odds = commands.add_parser(
-        "odds",
-        parents=parents,
-        help="the exact odds of the session settings, instead of playing",
-        description=(
-            "Compute the exact odds of the session settings instead of playing: P(Won), P(Table Limit), P(Lost), "
-            "P(Tied), the expected final balance and loss, the money wagered and the spins, beside the fair-game "
-            "ceiling, bold play and the best policy at the table (optimal_policy.csv and its chart are written). "
-            "--base-unit, --balance, --goal, --loss-limit and --ladder-step take "
-            "comma-separated lists, and every combination is compared."
-        ),
-        epilog=exit_status_text("odds"),
-    )
+def _odds_options(odds: argparse.ArgumentParser) -> None:
     solving = odds.add_argument_group("the solve")
     solving.add_argument("--json", action="store_true", help="print one JSON object")
     solving.add_argument(
@@ -371,23 +384,9 @@ def _odds_parser(commands, parents) -> argparse.ArgumentParser:
         default=3,
         help="seed of the sampled sessions (default: %(default)s)",
     )
-    return odds
 
 
-def _best_policy_parser(commands, parents) -> argparse.ArgumentParser:
-    best = commands.add_parser(
-        "best-policy",
-        parents=parents,
-        help="the best betting policy at the table: solved exactly, written, and played on the simulated table",
-        description=(
-            "Solve the best betting policy for the balance, goal, loss limit and currency: the largest chance of "
-            "reaching the goal with equal stakes on disjoint "
-            "regions of one kind, exact, with its certificate. Writes optimal_policy.csv and its chart; with "
-            "--sessions N plays N sessions with it on the simulated table (the table's chips, maximums and "
-            "account; seeds SEED, SEED+1, ...) and sets their share of reaching the goal beside the exact figure."
-        ),
-        epilog=exit_status_text("best-policy"),
-    )
+def _best_policy_options(best: argparse.ArgumentParser) -> None:
     playing = best.add_argument_group("playing")
     playing.add_argument(
         "--sessions",
@@ -402,22 +401,82 @@ def _best_policy_parser(commands, parents) -> argparse.ArgumentParser:
         default=1,
         help="seed of the first session's wheel (default: %(default)s)",
     )
-    return best
 
 
-def _page_parser(commands, parents) -> argparse.ArgumentParser:
-    return commands.add_parser(
-        "page",
-        parents=parents,
-        help="serve the host's settings page with the strategy installed",
-        description=(
-            "Install the strategy into a copy of a stand-in host settings page and serve it on 127.0.0.1 (a free "
-            "port; the address is printed): each submit of its form writes the host's settings file and plays one "
-            "session that reads it (the wait and the ladder step come from the form; sessions play the seeds SEED, "
-            "SEED+1, ...). Ctrl-C stops the server."
+def _amount_options_without_base_unit() -> argparse.ArgumentParser:
+    return _amount_options(base_unit=False)
+
+
+# The commands, in the order --help lists them.
+COMMANDS = {
+    command.name: command
+    for command in (
+        Command(
+            name="play",
+            summary="play sessions on the simulated table (the default)",
+            description=(
+                "Play the Velmora roulette strategy on a simulated casino table. The table spins a seeded wheel, "
+                "takes the strategy's chips, pays winning bets and keeps your account; a session of hours plays in "
+                "seconds. The strategy's [VL] lines and the table's round-by-round events are printed, then the "
+                "session report (with the reason the session stopped), a ledger check (the strategy's balance "
+                "against the table's account, every difference with its cause) and the files written. "
+                f"'{PROG} [OPTIONS]' with no command is this command."
+            ),
+            parents=(_amount_options, _progression_options, _table_options, _out_option),
+            options=_play_options,
+            run=_lazy(".play_command"),
+            exit_codes=_PLAY_EXITS,
+            epilog_lead=(
+                f"Amounts are in the table's currency. Example: {PROG} --base-unit 1 --balance 500 --goal 50 "
+                f"--loss-limit 200 --seed 3. {OUTCOME_TEXT}"
+            ),
         ),
-        epilog=exit_status_text("page"),
+        Command(
+            name="odds",
+            summary="the exact odds of the session settings, instead of playing",
+            description=(
+                "Compute the exact odds of the session settings instead of playing: P(Won), P(Table Limit), "
+                "P(Lost), P(Tied), the expected final balance and loss, the money wagered and the spins, beside the "
+                "fair-game ceiling, bold play and the best policy at the table (optimal_policy.csv and its chart are "
+                "written). --base-unit, --balance, --goal, --loss-limit and --ladder-step take "
+                "comma-separated lists, and every combination is compared."
+            ),
+            parents=(_amount_options, _progression_options, _out_option),
+            options=_odds_options,
+            run=_lazy(".odds.command"),
+            exit_codes=_ODDS_EXITS,
+        ),
+        Command(
+            name="page",
+            summary="serve the host's settings page with the strategy installed",
+            description=(
+                "Install the strategy into a copy of a stand-in host settings page and serve it on 127.0.0.1 (a "
+                "free port; the address is printed): each submit of its form writes the host's settings file and "
+                "plays one session that reads it (the wait and the ladder step come from the form; sessions play "
+                "the seeds SEED, SEED+1, ...). Ctrl-C stops the server."
+            ),
+            parents=(_amount_options, _table_options, _out_option),
+            options=None,
+            run=_lazy(".page.command"),
+            exit_codes=_PAGE_EXITS,
+        ),
+        Command(
+            name="best-policy",
+            summary="the best betting policy at the table: solved exactly, written, and played on the simulated table",
+            description=(
+                "Solve the best betting policy for the balance, goal, loss limit and currency: the largest chance "
+                "of reaching the goal with equal stakes on disjoint "
+                "regions of one kind, exact, with its certificate. Writes optimal_policy.csv and its chart; with "
+                "--sessions N plays N sessions with it on the simulated table (the table's chips, maximums and "
+                "account; seeds SEED, SEED+1, ...) and sets their share of reaching the goal beside the exact figure."
+            ),
+            parents=(_amount_options_without_base_unit, _out_option),
+            options=_best_policy_options,
+            run=_lazy(".odds.policy_command"),
+            exit_codes=_BEST_POLICY_EXITS,
+        ),
     )
+}
 
 
 def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]:
@@ -434,38 +493,31 @@ def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]
     return args, command
 
 
-def _runner(command: str):
-    """The command's `run(args, prog)`, imported only when it runs."""
-    if command == "odds":
-        from .odds.command import run
-    elif command == "best-policy":
-        from .odds.policy_command import run
-    elif command == "page":
-        from .page.command import run
-    else:
-        from .play_command import run
-    return run
-
-
 def main(argv=None) -> int:
     with guarded_output():
         args, command = parse(sys.argv[1:] if argv is None else argv)
         code = _run(args, command)
-        # The page server serves on without a reader; the other commands end
-        # as a Unix tool whose reader went away.
-        if reader_gone() and args.command != "page":
+        # A command with an exit code for it ends as a Unix tool whose reader
+        # went away; the page server serves on without one.
+        if reader_gone() and ExitCode.READER_GONE in COMMANDS[args.command].exit_codes:
             return ExitCode.READER_GONE
         return code
 
 
 def _run(args: argparse.Namespace, command: argparse.ArgumentParser) -> int:
+    """Runs the command; what it refuses, a file it cannot write and Ctrl-C
+    end it here, each with its one line and exit status."""
+    prog = command.prog
     try:
-        return _runner(args.command)(args, command.prog)
+        return COMMANDS[args.command].run(args, prog)
+    except (BadInput, UnusableFolder) as problem:  # refused before anything was done
+        say(f"{prog}: error: {problem}", error=True)
+        return ExitCode.BAD_INPUT
     except WriteFailed as problem:
-        say(f"{command.prog}: error: {problem}", error=True)
+        say(f"{prog}: error: {problem}", error=True)
         return ExitCode.WRITE_FAILED
     except KeyboardInterrupt:
-        say(f"\n{command.prog}: interrupted", error=True)
+        say(f"\n{prog}: interrupted", error=True)
         return ExitCode.INTERRUPTED
 
 

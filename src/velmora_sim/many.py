@@ -5,7 +5,6 @@ from __future__ import annotations
 import contextlib
 import csv
 import io
-import math
 import random
 import statistics
 import textwrap
@@ -16,17 +15,11 @@ from pathlib import Path
 from . import chart
 from .chips import fmt
 from .files import write_atomically
+from .outcomes import OUTCOME_NOTE, OUTCOMES
 from .output import silent
+from .progress_bar import with_progress
 from .session import PlaySettings, load_velmora, play
-
-OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
-
-OUTCOME_NOTE = (
-    '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '
-    "nor back at the start; mostly a next stake that could cross the loss limit, sometimes one above the table's "
-    "maximum. "
-    '"Lost" practically never happens: the strategy stops before a bet that could take it below the loss limit.'
-)
+from .session_statistics import percentiles, wilson_interval
 
 
 @dataclass
@@ -54,26 +47,6 @@ class ManyRun:
     interrupted: bool = False  # stopped by the player: the summaries are those finished before
 
 
-def wilson_interval(successes: int, trials: int, confidence: float = 0.95) -> tuple[float, float]:
-    """Confidence interval of a proportion (Wilson score), 95% by default."""
-    if trials == 0:
-        return 0.0, 1.0
-    z = statistics.NormalDist().inv_cdf((1 + confidence) / 2)
-    p = successes / trials
-    z2 = z * z
-    centre = (p + z2 / (2 * trials)) / (1 + z2 / trials)
-    half = z * math.sqrt(p * (1 - p) / trials + z2 / (4 * trials * trials)) / (1 + z2 / trials)
-    return max(0.0, centre - half), min(1.0, centre + half)
-
-
-def _with_progress(seeds: range) -> Iterable[int]:
-    try:
-        from tqdm import tqdm
-    except ImportError:
-        return seeds
-    return tqdm(seeds, desc="sessions", unit="session")
-
-
 def summarise(seed: int, run) -> SessionSummary:
     return SessionSummary(
         seed=seed,
@@ -90,7 +63,7 @@ def summarise(seed: int, run) -> SessionSummary:
 
 
 def play_many(
-    settings: PlaySettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
+    settings: PlaySettings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress
 ) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
@@ -108,14 +81,6 @@ def play_many(
     except KeyboardInterrupt:
         many.interrupted = True
     return many
-
-
-def _quantiles(values: list[float]) -> dict[int, float]:
-    """Percent -> the value below which that share of the values lies (5, 50, 95)."""
-    if len(values) < 2:
-        return dict.fromkeys((5, 50, 95), values[0] if values else math.nan)
-    cuts = statistics.quantiles(values, n=20, method="inclusive")
-    return {5: cuts[0], 50: cuts[9], 95: cuts[18]}
 
 
 def report_lines(many: ManyRun) -> list[str]:
@@ -162,7 +127,7 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
     n = len(summaries)
     finals = sorted(s.final_balance for s in summaries)
     spins = sorted(s.spins for s in summaries)
-    final_q, spin_q = _quantiles(finals), _quantiles(spins)
+    final_q, spin_q = percentiles(finals), percentiles(spins)
     lines = [
         f"Final balance ({c}): mean {statistics.fmean(finals):.2f}, sd {statistics.pstdev(finals):.2f}, "
         f"min {finals[0]:.2f}, 5% {final_q[5]:.2f}, median {final_q[50]:.2f}, 95% {final_q[95]:.2f}, max "

@@ -1,6 +1,5 @@
 """The session options as the commands take them: checked, refused or warned
-about, and turned into the settings a session is played with; and the exit
-codes of `velmora-play`.
+about, and turned into the settings a session is played with.
 
 The commands (`play_command`, `odds.command`, `page.command`) and the page's
 form sessions check their options here; `cli` only parses and dispatches.
@@ -13,7 +12,6 @@ from __future__ import annotations
 import math
 from argparse import Namespace
 from decimal import Decimal
-from enum import IntEnum
 from fractions import Fraction
 
 from .chips import CURRENCIES, LIMIT_KINDS, breakdown, cents, fmt, formed_amount
@@ -40,19 +38,6 @@ MAX_COUNT = 2**63 - 1
 
 # The amounts that `odds` takes as comma-separated lists.
 LISTABLE = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
-
-
-class ExitCode(IntEnum):
-    """The exit status of `velmora-play`; each command's --help lists its own."""
-
-    OK = 0
-    BAD_INPUT = 2
-    STRATEGY_ERROR = 3
-    LEDGER_MISMATCH = 4
-    WRITE_FAILED = 5
-    INSTALL_FAILED = 6
-    INTERRUPTED = 130
-    READER_GONE = 141  # 128 + SIGPIPE, as a Unix tool whose reader went away
 
 
 class BadInput(Exception):

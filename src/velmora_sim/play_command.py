@@ -6,10 +6,9 @@ from __future__ import annotations
 from argparse import Namespace
 from pathlib import Path
 
-from .files import UnusableFolder, WriteFailed, remove_if_empty, run_folder
+from .exit_codes import ExitCode
+from .files import WriteFailed, remove_if_empty, run_folder
 from .options import (
-    BadInput,
-    ExitCode,
     chart_warnings,
     check_session,
     check_sessions,
@@ -17,27 +16,18 @@ from .options import (
     play_settings,
     require_strategy,
 )
+from .outcomes import OUTCOME_TEXT
 from .output import say
-
-OUTCOME_TEXT = (
-    'Outcomes: "Won" (up by the goal), "Tied" (back at the start), "Table Limit" (any other stop: mostly a next stake '
-    "that could cross the loss limit, sometimes one above the table's maximum; the report says which), "
-    '"Lost" (below the loss limit: practically never, since the strategy stops before a bet that could cross it).'
-)
 
 
 def run(args: Namespace, prog: str) -> int:
-    try:
-        check_single_values(args)
-        warnings = check_session(args)
-        check_sessions(args)
-        warnings += chart_warnings(args)
-        require_strategy()
-        seeds = f"seed{args.seed}" if args.sessions == 1 else f"seeds{args.seed}-{args.seed + args.sessions - 1}"
-        folder = run_folder(args.out, seeds)
-    except (BadInput, UnusableFolder) as problem:
-        say(f"{prog}: error: {problem}", error=True)
-        return ExitCode.BAD_INPUT
+    check_single_values(args)
+    warnings = check_session(args)
+    check_sessions(args)
+    warnings += chart_warnings(args)
+    require_strategy()
+    seeds = f"seed{args.seed}" if args.sessions == 1 else f"seeds{args.seed}-{args.seed + args.sessions - 1}"
+    folder = run_folder(args.out, seeds)
     _say_lines(warnings, error=True)
     settings = play_settings(args)
     try:

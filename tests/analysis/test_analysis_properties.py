@@ -1,9 +1,10 @@
 """Property tests: over random ints and floats and generator seeds, the
 module's simulator equals the plain-Python model, draw for draw."""
 
-from helpers.analysis_rendering import seeded, simulator
 from hypothesis import given, settings
 from hypothesis import strategies as st
+
+from references.analysis_rendering import seeded, simulator
 
 
 def amounts(low, high):

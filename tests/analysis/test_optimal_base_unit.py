@@ -4,7 +4,8 @@ first maximum, and the estimates compared with the plain-Python model."""
 import random
 
 import pytest
-from helpers.analysis_rendering import optimal_base_unit, percentage, seeded
+
+from references.analysis_rendering import optimal_base_unit, percentage, seeded
 
 OPTIMAL_LINE = "Please wait while calculating the optimal base unit ...\n"
 

@@ -5,7 +5,8 @@ bound as Velmora_Simulator."""
 import random
 
 import pytest
-from helpers.analysis_rendering import ScriptedRandom, percentage, seeded, simulator
+
+from references.analysis_rendering import ScriptedRandom, percentage, seeded, simulator
 
 WAIT_LINE = "Please wait while calculating the probability ...\n"
 

@@ -5,7 +5,8 @@ import math
 import random
 
 import pytest
-from helpers.analysis_rendering import ScriptedRandom, seeded, simulator
+
+from references.analysis_rendering import ScriptedRandom, seeded, simulator
 
 SESSIONS = 40  # per seed: enough to run through many losing streaks
 

@@ -2,7 +2,8 @@
 
 import pytest
 from helpers.session_helpers import final_balance, pass_calls, play, record
-from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
+
+from references.table_layout import CORNERS, SPLITS, STRAIGHTS
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
 

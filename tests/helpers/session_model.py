@@ -8,7 +8,7 @@ number type of the host's own, the same operations on it in the same order.
 Only the settings file route (`number == 0`) is left out.
 """
 
-from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
+from references.table_layout import CORNERS, SPLITS, STRAIGHTS
 
 NO_RESULT = 4294967295
 MAX_INDEX = {

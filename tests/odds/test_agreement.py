@@ -6,10 +6,11 @@ import os
 
 import pytest
 
-from velmora_sim.many import play_many, wilson_interval
+from velmora_sim.many import play_many
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import SAMPLED_CONFIDENCE, exact_or_sampled
 from velmora_sim.session import PlaySettings
+from velmora_sim.session_statistics import wilson_interval
 
 # Sessions played per setting (as `velmora-play --sessions 2000` does);
 # VELMORA_ODDS_SESSIONS makes the run shorter or longer.

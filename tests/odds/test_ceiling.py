@@ -4,8 +4,8 @@ chances stay below max_loss / (goal + max_loss) on a grid of settings."""
 import itertools
 
 import pytest
-from helpers.bold_play_reference import bold_play_won
 
+from references.bold_play_reference import bold_play_won
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import bold_play, ceiling, exact_or_sampled
 

@@ -6,9 +6,9 @@ import functools
 import math
 
 import pytest
-from helpers.scheme_reference import enumerate_sessions, reachable_states
 from test_ceiling import GRID as CEILING_GRID
 
+from references.scheme_reference import enumerate_sessions, reachable_states
 from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import TOLERANCE, ceiling, exact_or_sampled
 

@@ -12,7 +12,7 @@ import urllib.request
 from helpers.page_client import submit
 
 from velmora_sim import cli
-from velmora_sim.options import ExitCode
+from velmora_sim.exit_codes import ExitCode
 from velmora_sim.page import install
 
 ADDRESS = re.compile(r"http://127\.0\.0\.1:(\d+)/")

@@ -2,7 +2,8 @@
 
 import pytest
 from helpers.session_helpers import interpreter_error, play
-from helpers.table_layout import STRAIGHTS
+
+from references.table_layout import STRAIGHTS
 
 C, T, CUR, V = "Lumen", "T1", "USD", "v2"
 

@@ -14,11 +14,11 @@ import time
 from pathlib import Path
 
 import pytest
-from helpers.table_layout import SPLITS, STRAIGHTS
 
+from references.table_layout import SPLITS, STRAIGHTS
 from velmora_sim import cli, records
+from velmora_sim.exit_codes import ExitCode
 from velmora_sim.kestrova import SimKestrova
-from velmora_sim.options import ExitCode
 
 ROOT = Path(__file__).resolve().parents[2]
 ONE_SESSION = {"sessions.csv", "balance_lists.json", "outbox/report-001.eml", "balance_chart.png"}

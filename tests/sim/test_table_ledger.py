@@ -4,10 +4,10 @@ import contextlib
 import io
 
 import pytest
-from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
 from hypothesis import HealthCheck, assume, example, given, settings
 from hypothesis import strategies as st
 
+from references.table_layout import CORNERS, SPLITS, STRAIGHTS
 from velmora_sim import ledger
 from velmora_sim.books import StrategyBooks
 from velmora_sim.chips import Currency, breakdown, cents

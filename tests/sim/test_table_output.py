@@ -10,7 +10,7 @@ import urllib.request
 
 import pytest
 
-from velmora_sim.options import ExitCode
+from velmora_sim.exit_codes import ExitCode
 
 
 def start(argv, tmp_path, **options):

@@ -3,8 +3,8 @@
 from fractions import Fraction
 
 import pytest
-from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
 
+from references.table_layout import CORNERS, SPLITS, STRAIGHTS
 from velmora_sim.ledger import Causes, round_causes
 
 

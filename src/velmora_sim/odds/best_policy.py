@@ -19,6 +19,7 @@ import math
 from dataclasses import dataclass
 
 from ..chips import CURRENCIES, LIMIT_KINDS, fmt
+from ..options import BadInput
 from .case import OddsCase
 
 # Disjoint regions of each table-limit kind the single-zero layout holds:
@@ -42,8 +43,8 @@ PYTHON_BYTES_PER_STATE = 128  # the policy's lists as Python objects, beside the
 HOUSE_EDGE = 1 / 37  # every bet of the table loses this share of its stake on average
 
 
-class TooManyStates(Exception):
-    """The balance grid is too fine for the memory budget."""
+class TooManyStates(BadInput):
+    """The balance grid is too fine for the memory budget: the settings are refused like any other."""
 
     def __init__(self, states: int, budget_states: int):
         super().__init__(

@@ -6,10 +6,10 @@ import json
 from argparse import Namespace
 
 from .. import chart
-from ..files import UnusableFolder, WriteFailed, remove_if_empty, run_folder
+from ..exit_codes import ExitCode
+from ..files import WriteFailed, remove_if_empty, run_folder
 from ..options import (
     BadInput,
-    ExitCode,
     base_unit_warnings,
     check_count,
     check_money,
@@ -26,21 +26,17 @@ from .sweep import case_of, combinations, solve_all, varied
 def run(args: Namespace, prog: str) -> int:
     settings = combinations(args)
     warnings: dict[str, None] = {}
-    try:
-        for one in settings:
-            warnings.update(dict.fromkeys(_check(one)))
-            best_policy.check_budget(case_of(one))
-        if args.max_states is not None:
-            check_count("max_states", args.max_states)
-            if problem := max_states_problem(args.max_states):
-                raise BadInput(problem)
-        check_count("sessions", args.sessions)
-        check_seeds(args.seed, args.sessions)
-        # the charts go into a new folder of this run's own, checked before the solve
-        args.out = run_folder(args.out, "odds")
-    except (BadInput, UnusableFolder, best_policy.TooManyStates) as problem:
-        say(f"{prog}: error: {problem}", error=True)
-        return ExitCode.BAD_INPUT
+    for one in settings:
+        warnings.update(dict.fromkeys(_check(one)))
+        best_policy.check_budget(case_of(one))
+    if args.max_states is not None:
+        check_count("max_states", args.max_states)
+        if problem := max_states_problem(args.max_states):
+            raise BadInput(problem)
+    check_count("sessions", args.sessions)
+    check_seeds(args.seed, args.sessions)
+    # the charts go into a new folder of this run's own, checked before the solve
+    args.out = run_folder(args.out, "odds")
     for warning in warnings:
         say(warning, error=True)
     max_states = args.max_states or default_max_states()

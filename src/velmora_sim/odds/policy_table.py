@@ -18,7 +18,7 @@ from dataclasses import dataclass, field
 from .. import layout
 from ..chips import CURRENCIES, breakdown
 from ..clock import VirtualClock
-from ..many import wilson_interval
+from ..session_statistics import wilson_interval
 from ..table import Table
 from ..wheel import Wheel
 from .best_policy import BestPolicy, Layout

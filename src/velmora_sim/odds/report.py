@@ -5,7 +5,7 @@ from __future__ import annotations
 import math
 
 from .._odds import OUTCOMES as LABELS  # the strategy's outcome labels
-from ..many import wilson_interval
+from ..session_statistics import mean_half_width, wilson_interval
 from . import policy_report
 from .solve import SAMPLED_CONFIDENCE, Odds
 
@@ -193,7 +193,7 @@ def loss_half_width(odds: Odds) -> float | None:
     """Half the 99.9% interval of a sampled expected loss (the normal one of a mean)."""
     if odds.final_balance_sd is None:
         return None
-    return 3.2905 * odds.final_balance_sd / math.sqrt(odds.sessions)
+    return mean_half_width(odds.final_balance_sd, odds.sessions, SAMPLED_CONFIDENCE)
 
 
 def _money_decimals(half: float) -> int:

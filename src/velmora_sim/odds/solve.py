@@ -20,7 +20,8 @@ from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
 
 from .. import _odds
-from ..many import wilson_interval
+from ..session_statistics import spread_from_sums, wilson_interval
+from . import FALLBACK_SESSIONS
 from .case import OddsCase
 
 if TYPE_CHECKING:
@@ -35,7 +36,6 @@ TOLERANCE = 1e-16
 BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 200_000  # balances bold play reaches from the start: a few dozen for round amounts
 MEMORY_BUDGET = 1024**3  # for the states held at once, shared by the processes of a sweep
-FALLBACK_SESSIONS = 200_000
 CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
 POCKETS = _odds.POCKETS
 SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
@@ -208,7 +208,7 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
     return Odds(
         case=case,
         method="monte carlo",
-        final_balance_sd=_spread(totals["final_sum"] / n, totals["final_square_sum"] / n, n),
+        final_balance_sd=spread_from_sums(totals["final_sum"] / n, totals["final_square_sum"] / n, n),
         outcomes=outcomes,
         expected_final_balance=totals["final_sum"] / n,
         expected_wagered=totals["wagered"] / n,
@@ -223,15 +223,6 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
         sessions=n,
         interval=wilson_interval(int(totals["outcomes"]["Won"]), n, SAMPLED_CONFIDENCE),
     )
-
-
-def _spread(mean: float, mean_square: float, n: int) -> float | None:
-    """The sessions' standard deviation of the final balance, or None where the
-    sums of large balances leave too few digits for it."""
-    variance = mean_square - mean * mean
-    if n < 2 or variance <= 1e-9 * mean_square:
-        return None
-    return math.sqrt(variance * n / (n - 1))
 
 
 def sampled_final_balances(case: OddsCase, seed: int, count: int) -> list[float]:

@@ -9,10 +9,9 @@ from __future__ import annotations
 
 import os
 
-from ..files import UnusableFolder, run_folder
+from ..exit_codes import ExitCode
+from ..files import run_folder
 from ..options import (
-    BadInput,
-    ExitCode,
     base_unit_warnings,
     check_count,
     check_money,
@@ -27,17 +26,13 @@ from .server import PageServer
 
 
 def run(args, prog: str) -> int:
-    try:
-        check_single_values(args)
-        check_money(args)
-        check_table(args)
-        check_count("seed", args.seed, lowest=0)
-        warnings = base_unit_warnings(args)  # the ladder step comes with each form
-        require_strategy()
-        folder = run_folder(args.out, "page")
-    except (BadInput, UnusableFolder) as problem:
-        say(f"{prog}: error: {problem}", error=True)
-        return ExitCode.BAD_INPUT
+    check_single_values(args)
+    check_money(args)
+    check_table(args)
+    check_count("seed", args.seed, lowest=0)
+    warnings = base_unit_warnings(args)  # the ladder step comes with each form
+    require_strategy()
+    folder = run_folder(args.out, "page")
     for warning in warnings:
         say(warning, error=True)
     page = copy_host_page(folder / "page")

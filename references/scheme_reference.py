@@ -8,7 +8,7 @@ from __future__ import annotations
 
 from collections import defaultdict
 
-from helpers.table_layout import CORNERS, SPLITS, STRAIGHTS
+from references.table_layout import CORNERS, SPLITS, STRAIGHTS
 from velmora_sim.chips import CURRENCIES
 
 
