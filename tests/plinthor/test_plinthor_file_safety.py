@@ -132,3 +132,78 @@ def test_running_out_of_space_part_way_keeps_the_original(open_folder):
     assert result.stdout == "An error occurred: [Errno 27] File too large\n"
     assert path.read_text() == ORIGINAL
     assert listing(open_folder) == ["host.txt"]
+
+
+@pytest.fixture
+def held_open(monkeypatch):
+    """The system's answer while another process holds the target open, as
+    Windows gives it: `os.replace` refused with PermissionError the first
+    `refusals` times. The pauses between tries go to a list, not to sleep."""
+    pauses = []
+    monkeypatch.setattr("time.sleep", pauses.append)
+
+    def hold(refusals):
+        replace = os.replace
+        calls = []
+
+        def refusing(source, target):
+            calls.append(target)
+            if len(calls) <= refusals:
+                raise PermissionError(13, "The process cannot access the file because it is being used")
+            return replace(source, target)
+
+        monkeypatch.setattr(os, "replace", refusing)
+        return calls
+
+    return hold, pauses
+
+
+@pytest.mark.parametrize(
+    "refusals, in_place", [(2, False), (5, True), (100, True)], ids=["then-free", "held", "held-on"]
+)
+def test_a_file_held_open_elsewhere_is_written_all_the_same(plinthor, capsys, tmp_path, held_open, refusals, in_place):
+    hold, pauses = held_open
+    path = tmp_path / "host.txt"
+    path.write_text(ORIGINAL)
+    inode = path.stat().st_ino
+    calls = hold(refusals)
+    plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
+    assert capsys.readouterr().out == ""
+    assert path.read_text() == ORIGINAL.replace("ANCHOR\n", "ANCHOR\nBLOCK\n")
+    assert (path.stat().st_ino == inode) is in_place  # written in place, not replaced
+    assert len(calls) == min(refusals + 1, 5)
+    assert pauses == [0.1] * (len(calls) - 1)
+    assert listing(tmp_path) == ["host.txt"]
+
+
+def test_a_failed_write_in_place_puts_the_original_back(plinthor, capsys, tmp_path, held_open, monkeypatch):
+    """The in-place write stops part way (a full disk); the page is then as it was."""
+    hold, _ = held_open
+    path = tmp_path / "host.txt"
+    path.write_text(ORIGINAL)
+    hold(100)
+    real_open = open
+
+    class FullDisk:
+        def __init__(self, handle):
+            self.handle = handle
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *exc):
+            self.handle.close()
+
+        def writelines(self, lines):
+            self.handle.write("half a page")
+            raise OSError(28, "No space left on device")
+
+    def opening(file, mode="r", *args, **kwargs):
+        handle = real_open(file, mode, *args, **kwargs)
+        return FullDisk(handle) if file == str(path) and mode == "w" else handle
+
+    monkeypatch.setattr("builtins.open", opening)
+    plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
+    assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
+    assert path.read_text() == ORIGINAL
+    assert listing(tmp_path) == ["host.txt"]
