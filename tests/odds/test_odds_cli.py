@@ -180,6 +180,7 @@ LONG_SOLVE = ["--base-unit", "0.5", "--balance", "1000", "--goal", "100", "--los
 LONG_SOLVE += ["--ladder-step", "0.125"]
 
 
+@pytest.mark.posix_only(reason="SIGINT sent to a child process")
 @pytest.mark.parametrize(
     "options",
     [

@@ -5,6 +5,8 @@ original in one step and is removed when anything fails."""
 import os
 import shutil
 import stat
+import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
@@ -29,7 +31,8 @@ def listing(folder):
 def test_a_write_failing_part_way_keeps_the_original(plinthor, capsys, tmp_path, block, message):
     if message is None:
         try:
-            block.encode(__import__("locale").getencoding())
+            # the text as written: the platform's line ends, in the default encoding
+            block.replace("\n", os.linesep).encode(__import__("locale").getencoding())
             pytest.skip("the default encoding encodes a lone surrogate")
         except UnicodeEncodeError as error:
             message = str(error)
@@ -41,6 +44,7 @@ def test_a_write_failing_part_way_keeps_the_original(plinthor, capsys, tmp_path,
     assert listing(tmp_path) == ["host.txt"]
 
 
+@pytest.mark.posix_only(reason="symbolic links and permission bits")
 def test_rewrite_keeps_permissions_and_writes_through_links(plinthor, capsys, tmp_path):
     real = tmp_path / "real.txt"
     real.write_text("ANCHOR\n")
@@ -87,6 +91,7 @@ def call_in_fresh_process(folder, call, *, unprivileged=False, before=""):
     return run_python(code, folder)
 
 
+@pytest.mark.posix_only(reason="POSIX permissions, dropped with setpriv")
 @pytest.mark.parametrize("mode", [0o444, 0o000], ids=["read-only", "unreadable"])
 def test_a_file_the_process_may_not_use_is_reported_and_kept(open_folder, mode):
     path = open_folder / "host.txt"
@@ -103,6 +108,7 @@ def test_a_file_the_process_may_not_use_is_reported_and_kept(open_folder, mode):
     assert listing(open_folder) == ["host.txt"]
 
 
+@pytest.mark.posix_only(reason="POSIX permissions, dropped with setpriv")
 def test_a_folder_the_process_may_not_write_is_refused(open_folder):
     path = open_folder / "host.txt"
     path.write_text(ORIGINAL)
@@ -119,6 +125,7 @@ def test_a_folder_the_process_may_not_write_is_refused(open_folder):
     assert listing(open_folder) == ["host.txt"]
 
 
+@pytest.mark.posix_only(reason="a file-size limit (resource.setrlimit) stands in for a full disk")
 def test_running_out_of_space_part_way_keeps_the_original(open_folder):
     """A file-size limit below the new length makes the write stop part way,
     as a full disk does."""
@@ -206,4 +213,24 @@ def test_a_failed_write_in_place_puts_the_original_back(plinthor, capsys, tmp_pa
     plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
     assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
     assert path.read_text() == ORIGINAL
+    assert listing(tmp_path) == ["host.txt"]
+
+
+@pytest.mark.skipif(sys.platform != "win32", reason="only Windows refuses to replace a file that is open elsewhere")
+def test_a_page_another_process_holds_open_is_patched(plinthor, capsys, tmp_path, monkeypatch):
+    monkeypatch.setattr("time.sleep", lambda seconds: None)
+    path = tmp_path / "host.txt"
+    path.write_text(ORIGINAL)
+    hold = "import sys\nwith open(sys.argv[1]):\n    print('open', flush=True)\n    sys.stdin.read()\n"
+    holder = subprocess.Popen(
+        [sys.executable, "-c", hold, str(path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
+    )
+    try:
+        assert holder.stdout.readline() == "open\n"
+        plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+    assert capsys.readouterr().out == ""
+    assert path.read_text() == ORIGINAL.replace("ANCHOR\n", "ANCHOR\nBLOCK\n")
     assert listing(tmp_path) == ["host.txt"]
