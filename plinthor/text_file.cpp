@@ -12,10 +12,27 @@
 //                 f.flush()
 //                 os.fsync(f.fileno())
 //             os.chmod(temp, mode)
-//             os.replace(temp, target)
+//             move_into_place(temp, target, lines)
 //         except BaseException:
 //             try: os.unlink(temp)
 //             except OSError: pass
+//             raise
+//
+//     def move_into_place(temp, target, lines):
+//         for attempt in range(REPLACE_TRIES):
+//             try:
+//                 return os.replace(temp, target)
+//             except PermissionError:
+//                 if attempt + 1 < REPLACE_TRIES:
+//                     time.sleep(REPLACE_PAUSE)
+//         with open(target, "rb") as f:                # held open elsewhere: write in place
+//             original = f.read()
+//         try:
+//             with open(target, "w") as f:
+//                 f.writelines(lines)
+//         except BaseException:
+//             with open(target, "wb") as f:            # no half-written page stays
+//                 f.write(original)
 //             raise
 #include "plinthor/text_file.hpp"
 
@@ -46,6 +63,13 @@ void remove_quietly(const py::module_& os, py::handle path) {
     }
 }
 
+// Windows refuses to replace a file that another process (the host's web
+// view, a virus scanner) holds open, though it lets it be written: a replace
+// refused that way is tried again for about half a second, and then the file
+// is written in place, as a plain write would have.
+constexpr int kReplaceTries = 5;
+constexpr double kReplacePause = 0.1;
+
 void write_and_sync(const py::module_& os, py::handle fd, py::handle lines) {
     py::object file;
     try {
@@ -61,6 +85,39 @@ void write_and_sync(const py::module_& os, py::handle fd, py::handle lines) {
         os.attr("fsync")(f.attr("fileno")());
         return py::none();
     });
+}
+
+// `os.replace(temp, target)`, True; False if it was refused with
+// PermissionError every time.
+bool replace_with_retries(const py::module_& os, py::handle temp, py::handle target) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            os.attr("replace")(temp, target);
+            return true;
+        } catch (py::error_already_set& error) {
+            if (!error.matches(PyExc_PermissionError)) throw;
+            if (attempt == kReplaceTries) return false;
+        }
+        import_module("time").attr("sleep")(kReplacePause);
+    }
+}
+
+py::object write_bytes(py::handle path, py::handle data) {
+    return python::with_statement(builtin("open")(path, "wb"), [&](py::handle f) { return f.attr("write")(data); });
+}
+
+// The page is rewritten in place; if that fails part-way, its original bytes
+// are written back before the error goes on.
+void write_in_place(py::handle target, py::handle lines) {
+    py::object original =
+        python::with_statement(builtin("open")(target, "rb"), [](py::handle f) { return f.attr("read")(); });
+    try {
+        python::with_statement(builtin("open")(target, "w"), [&](py::handle f) { return f.attr("writelines")(lines); });
+    } catch (py::error_already_set& error) {
+        python::Handling handling(error);
+        write_bytes(target, original);
+        throw;
+    }
 }
 
 }  // namespace
@@ -89,7 +146,10 @@ void replace_lines(py::handle path, py::handle lines) {
     try {
         write_and_sync(os, fd, lines);
         os.attr("chmod")(temp, mode);
-        os.attr("replace")(temp, target);
+        if (!replace_with_retries(os, temp, target)) {
+            write_in_place(target, lines);
+            remove_quietly(os, temp);
+        }
     } catch (py::error_already_set& error) {
         python::Handling handling(error);
         remove_quietly(os, temp);

@@ -19,7 +19,10 @@ py::object read_text(py::handle path);
 // `with open(path, "w") as f: f.writelines(lines)` would, but never leaves a
 // half-written file: the text goes to a temporary file in the same folder,
 // which then takes the original's place in one step. A file the process may
-// not write is refused up front with the error a direct write gives.
+// not write is refused up front with the error a direct write gives. Where
+// the system refuses the step because another process holds the file open
+// (Windows), the file is written in place after a few tries, and put back as
+// it was if that write fails.
 void replace_lines(py::handle path, py::handle lines);
 
 }  // namespace plinthor::text_file

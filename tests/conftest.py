@@ -31,6 +31,18 @@ except ImportError as error:  # one clear failure instead of one per test
     _import_error = error
 
 
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "posix_only(reason): needs what Windows lacks (fork, signals, setpriv, POSIX permissions)"
+    )
+
+
+def pytest_runtest_setup(item):
+    marker = item.get_closest_marker("posix_only")
+    if marker is not None and sys.platform == "win32":
+        pytest.skip(f"not on Windows: {marker.kwargs.get('reason') or marker.args[0]}")
+
+
 @pytest.fixture(scope="session")
 def velmora():
     if _velmora is None:

@@ -7,10 +7,10 @@ place that opens a real window, and only when a display exists.
 
 from __future__ import annotations
 
-import os
 from pathlib import Path
 
 from .files import write_atomically
+from .machine import has_display
 
 
 def available() -> bool:
@@ -116,13 +116,9 @@ def save_histograms(path: Path, finals, spins, *, initial, goal, loss_limit, cur
     return write_atomically(Path(path), lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
-def display_available() -> bool:
-    return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
-
-
 def show_window(png: Path, title: str) -> bool:
     """Shows a saved chart in a window until the player closes it."""
-    if not display_available():
+    if not has_display():
         return False
     import matplotlib.image as image
     import matplotlib.pyplot as pyplot

@@ -4,6 +4,11 @@ Every file is written to a temporary name beside it and then moved over its
 final name, so that an interrupt or a full disk never leaves half a file: a
 reader finds the old file, the new one, or none. Each run gets a sub-folder
 of its own, so that files of an earlier run are never mixed with its own.
+
+Windows refuses that move while another process (a browser showing the page,
+a virus scanner) holds the file open, though it lets the file be written: a
+move refused that way is tried a few times, and then the file is written in
+place; if that write fails part way, the file's old bytes are put back.
 """
 
 from __future__ import annotations
@@ -66,7 +71,7 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         with os.fdopen(handle_no, **mode) as handle:
             write(handle)
         os.chmod(temporary, _file_mode())
-        os.replace(temporary, path)
+        _move_into_place(temporary, path)
     except OSError as error:
         _remove(temporary)
         raise WriteFailed(path, failure_reason(error)) from None
@@ -74,6 +79,34 @@ def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = 
         _remove(temporary)
         raise
     return path
+
+
+REPLACE_TRIES = 5
+REPLACE_PAUSE = 0.1  # seconds between two tries
+
+
+def _move_into_place(temporary: str, path: Path) -> None:
+    for attempt in range(1, REPLACE_TRIES + 1):
+        try:
+            os.replace(temporary, path)
+            return
+        except PermissionError:
+            if attempt == REPLACE_TRIES:
+                break
+            time.sleep(REPLACE_PAUSE)
+    _write_in_place(Path(temporary).read_bytes(), path)
+    _remove(temporary)
+
+
+def _write_in_place(content: bytes, path: Path) -> None:
+    original = path.read_bytes()
+    try:
+        with open(path, "wb") as handle:
+            handle.write(content)
+    except BaseException:
+        with open(path, "wb") as handle:
+            handle.write(original)
+        raise
 
 
 def _remove(temporary: str) -> None:

@@ -196,11 +196,11 @@ def _ladder_warnings(base_unit, ladder_step, code: str) -> list[str]:
 
 def chart_warnings(args: Namespace) -> list[str]:
     """--live-stats and --show-chart, which chart one session."""
-    from .chart import display_available
+    from .machine import has_display
 
     if args.sessions > 1 and (args.live_stats or args.show_chart):
         return ["warning: --live-stats and --show-chart chart one session: ignored with --sessions"]
-    if args.show_chart and not display_available():
+    if args.show_chart and not has_display():
         return [
             "warning: --show-chart needs a display and none was found: ignored (the live chart is still saved as "
             "live_stats.png)"

@@ -11,6 +11,11 @@ closed points the stream at the null device, every later line is dropped
 (the strategy's own printed lines too, since they go to the same stream), and
 the run goes on to write its files. The command then exits with
 `ExitCode.READER_GONE`, the status of a Unix tool stopped by SIGPIPE.
+
+No line can fail for its characters (the strategy's lines hold →, − and ×):
+while `guarded_output` is in force, output to a file or a pipe is written in
+UTF-8, whatever the system's code page (cp1252 on many Windows machines), and
+a terminal keeps its own encoding with what it cannot show replaced by "?".
 """
 
 from __future__ import annotations
@@ -65,12 +70,22 @@ _guards: list[_Guarded] = []
 def guarded_output() -> Iterator[None]:
     """Standard output and error, with a reader that goes away ending the output quietly."""
     saved = sys.stdout, sys.stderr
+    for stream in saved:
+        _never_fail_on_characters(stream)
     sys.stdout, sys.stderr = _Guarded(sys.stdout), _Guarded(sys.stderr)
     _guards[:] = [sys.stdout, sys.stderr]
     try:
         yield
     finally:
         sys.stdout, sys.stderr = saved
+
+
+def _never_fail_on_characters(stream) -> None:
+    with contextlib.suppress(AttributeError, ValueError, OSError):  # not a reconfigurable text stream, or closed
+        if stream.isatty():
+            stream.reconfigure(errors="replace")
+        else:
+            stream.reconfigure(encoding="utf-8")
 
 
 def reader_gone() -> bool:

@@ -93,6 +93,7 @@ def draws_at_check(function, check):
     return int(words[3])
 
 
+@pytest.mark.posix_only(reason="SIGINT raised in C at a chosen check (libc raise)")
 @pytest.mark.parametrize("function", ["Velmora_Simulator", "Velmora_Percentage"])
 def test_interrupt_leaves_the_generator_after_the_draws_made(function):
     # From the 12th check on every check follows one more prepared block; the

@@ -135,6 +135,12 @@ def write_host(folder: Path, html: str | None = HOST_HTML, js: str | None = HOST
             (folder / name).write_bytes(text.encode())
 
 
+def written(text: str) -> bytes:
+    """The bytes the installer writes for `text`: it writes in text mode, so
+    with the platform's line ends (CR LF on Windows)."""
+    return text.replace("\n", os.linesep).encode()
+
+
 def read_host(folder: Path) -> tuple[bytes | None, bytes | None]:
     return tuple(
         (folder / name).read_bytes() if (folder / name).exists() else None for name in ("index.html", "scripts.js")

@@ -34,7 +34,7 @@ def _goals_reached(changes: dict) -> int:
 @pytest.fixture(scope="module")
 def reached():
     """Goals reached per setting, the settings played side by side."""
-    with multiprocessing.get_context("fork").Pool(2) as pool:
+    with multiprocessing.get_context("spawn").Pool(2) as pool:
         return dict(zip(SETTINGS, pool.map(_goals_reached, SETTINGS.values()), strict=True))
 
 

@@ -158,6 +158,7 @@ def test_a_grid_beyond_the_memory_budget_is_refused_with_its_size():
     assert "51,000,001 balance states" in str(refused.value)
 
 
+@pytest.mark.posix_only(reason="SIGINT sent to a child process")
 def test_ctrl_c_stops_a_long_solve_at_once(tmp_path):
     # 30,001 balances: tens of seconds of policy iteration
     code = (

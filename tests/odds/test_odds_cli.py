@@ -64,6 +64,34 @@ def test_sweep_ranks_every_combination(capsys, tmp_path):
         assert Path(report["heatmap_png"]).stat().st_size > 0
 
 
+# A sweep shares the state budget between its two workers: alone, each setting gets its worker's share.
+@pytest.mark.parametrize(
+    "swept_budget, alone_budget",
+    [([], []), (["--max-states", "4", "--sessions", "1000"], ["--max-states", "2", "--sessions", "1000"])],
+    ids=["exact", "sampled"],
+)
+def test_a_sweeps_worker_processes_give_each_setting_its_own_figures(capsys, tmp_path, swept_budget, alone_budget):
+    """The sweep's workers start as fresh processes (there is no fork on
+    Windows): each setting's figures are those it gets alone."""
+    status, swept, _ = odds(capsys, "--out", str(tmp_path), "--goal", "25,50", *swept_budget)
+    assert status == 0
+    for result in swept["results"]:
+        goal = result["settings"]["goal"]
+        _, alone, _ = odds(capsys, "--out", str(tmp_path), "--goal", str(goal), *alone_budget)
+        assert figures(result) == figures(alone)
+
+
+def figures(report):
+    """A report without its timings and the files it names."""
+    if isinstance(report, dict):
+        return {
+            key: figures(value)
+            for key, value in report.items()
+            if key not in {"seconds", "files"} and not key.endswith("_png")
+        }
+    return report
+
+
 def test_over_the_state_budget_the_odds_are_sampled(capsys, tmp_path):
     # the defaults' largest peak has 23 states
     status, report, _ = odds(capsys, "--out", str(tmp_path), "--max-states", "20", "--sessions", "20000")
@@ -166,6 +194,7 @@ LONG_SOLVE = ["--base-unit", "0.5", "--balance", "1000", "--goal", "100", "--los
 LONG_SOLVE += ["--ladder-step", "0.125"]
 
 
+@pytest.mark.posix_only(reason="SIGINT sent to a child process")
 @pytest.mark.parametrize(
     "options",
     [

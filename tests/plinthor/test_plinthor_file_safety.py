@@ -5,6 +5,8 @@ original in one step and is removed when anything fails."""
 import os
 import shutil
 import stat
+import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
@@ -29,7 +31,8 @@ def listing(folder):
 def test_a_write_failing_part_way_keeps_the_original(plinthor, capsys, tmp_path, block, message):
     if message is None:
         try:
-            block.encode(__import__("locale").getencoding())
+            # the text as written: the platform's line ends, in the default encoding
+            block.replace("\n", os.linesep).encode(__import__("locale").getencoding())
             pytest.skip("the default encoding encodes a lone surrogate")
         except UnicodeEncodeError as error:
             message = str(error)
@@ -41,6 +44,7 @@ def test_a_write_failing_part_way_keeps_the_original(plinthor, capsys, tmp_path,
     assert listing(tmp_path) == ["host.txt"]
 
 
+@pytest.mark.posix_only(reason="symbolic links and permission bits")
 def test_rewrite_keeps_permissions_and_writes_through_links(plinthor, capsys, tmp_path):
     real = tmp_path / "real.txt"
     real.write_text("ANCHOR\n")
@@ -87,6 +91,7 @@ def call_in_fresh_process(folder, call, *, unprivileged=False, before=""):
     return run_python(code, folder)
 
 
+@pytest.mark.posix_only(reason="POSIX permissions, dropped with setpriv")
 @pytest.mark.parametrize("mode", [0o444, 0o000], ids=["read-only", "unreadable"])
 def test_a_file_the_process_may_not_use_is_reported_and_kept(open_folder, mode):
     path = open_folder / "host.txt"
@@ -103,6 +108,7 @@ def test_a_file_the_process_may_not_use_is_reported_and_kept(open_folder, mode):
     assert listing(open_folder) == ["host.txt"]
 
 
+@pytest.mark.posix_only(reason="POSIX permissions, dropped with setpriv")
 def test_a_folder_the_process_may_not_write_is_refused(open_folder):
     path = open_folder / "host.txt"
     path.write_text(ORIGINAL)
@@ -119,6 +125,7 @@ def test_a_folder_the_process_may_not_write_is_refused(open_folder):
     assert listing(open_folder) == ["host.txt"]
 
 
+@pytest.mark.posix_only(reason="a file-size limit (resource.setrlimit) stands in for a full disk")
 def test_running_out_of_space_part_way_keeps_the_original(open_folder):
     """A file-size limit below the new length makes the write stop part way,
     as a full disk does."""
@@ -132,3 +139,98 @@ def test_running_out_of_space_part_way_keeps_the_original(open_folder):
     assert result.stdout == "An error occurred: [Errno 27] File too large\n"
     assert path.read_text() == ORIGINAL
     assert listing(open_folder) == ["host.txt"]
+
+
+@pytest.fixture
+def held_open(monkeypatch):
+    """The system's answer while another process holds the target open, as
+    Windows gives it: `os.replace` refused with PermissionError the first
+    `refusals` times. The pauses between tries go to a list, not to sleep."""
+    pauses = []
+    monkeypatch.setattr("time.sleep", pauses.append)
+
+    def hold(refusals):
+        replace = os.replace
+        calls = []
+
+        def refusing(source, target):
+            calls.append(target)
+            if len(calls) <= refusals:
+                raise PermissionError(13, "The process cannot access the file because it is being used")
+            return replace(source, target)
+
+        monkeypatch.setattr(os, "replace", refusing)
+        return calls
+
+    return hold, pauses
+
+
+@pytest.mark.parametrize(
+    "refusals, in_place", [(2, False), (5, True), (100, True)], ids=["then-free", "held", "held-on"]
+)
+def test_a_file_held_open_elsewhere_is_written_all_the_same(plinthor, capsys, tmp_path, held_open, refusals, in_place):
+    hold, pauses = held_open
+    path = tmp_path / "host.txt"
+    path.write_text(ORIGINAL)
+    inode = path.stat().st_ino
+    calls = hold(refusals)
+    plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
+    assert capsys.readouterr().out == ""
+    assert path.read_text() == ORIGINAL.replace("ANCHOR\n", "ANCHOR\nBLOCK\n")
+    assert (path.stat().st_ino == inode) is in_place  # written in place, not replaced
+    assert len(calls) == min(refusals + 1, 5)
+    assert pauses == [0.1] * (len(calls) - 1)
+    assert listing(tmp_path) == ["host.txt"]
+
+
+def test_a_failed_write_in_place_puts_the_original_back(plinthor, capsys, tmp_path, held_open, monkeypatch):
+    """The in-place write stops part way (a full disk); the page is then as it was."""
+    hold, _ = held_open
+    path = tmp_path / "host.txt"
+    path.write_text(ORIGINAL)
+    hold(100)
+    real_open = open
+
+    class FullDisk:
+        def __init__(self, handle):
+            self.handle = handle
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *exc):
+            self.handle.close()
+
+        def writelines(self, lines):
+            self.handle.write("half a page")
+            raise OSError(28, "No space left on device")
+
+    def opening(file, mode="r", *args, **kwargs):
+        handle = real_open(file, mode, *args, **kwargs)
+        return FullDisk(handle) if file == str(path) and mode == "w" else handle
+
+    monkeypatch.setattr("builtins.open", opening)
+    plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
+    assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
+    assert path.read_text() == ORIGINAL
+    assert listing(tmp_path) == ["host.txt"]
+
+
+@pytest.mark.skipif(sys.platform != "win32", reason="only Windows refuses to replace a file that is open elsewhere")
+def test_a_page_another_process_holds_open_is_patched(plinthor, capsys, tmp_path, monkeypatch):
+    monkeypatch.setattr("time.sleep", lambda seconds: None)
+    path = tmp_path / "host.txt"
+    path.write_text(ORIGINAL)
+    hold = "import sys\nwith open(sys.argv[1]):\n    print('open', flush=True)\n    sys.stdin.read()\n"
+    holder = subprocess.Popen(
+        [sys.executable, "-c", hold, str(path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
+    )
+    try:
+        assert holder.stdout.readline() == "open\n"
+        plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+    assert capsys.readouterr().out == ""
+    assert path.read_text() == ORIGINAL.replace("ANCHOR\n", "ANCHOR\nBLOCK\n")
+    assert listing(tmp_path) == ["host.txt"]

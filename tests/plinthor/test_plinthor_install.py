@@ -29,13 +29,14 @@ from helpers.plinthor_host import (
     read_host,
     run_python,
     write_host,
+    written,
 )
 
 IMPORT = "import Plinthor\n"
 
 
 def patched():
-    return PATCHED_HTML.encode(), PATCHED_JS.encode()
+    return written(PATCHED_HTML), written(PATCHED_JS)
 
 
 def test_import_patches_the_files_beside_the_module(host_folder):
@@ -103,7 +104,7 @@ def test_a_block_already_present_is_skipped_while_missing_ones_are_added(host_fo
     write_host(host_folder, html=PATCHED_HTML)
     result = run_python(IMPORT, host_folder)
     assert (result.returncode, result.stdout) == (0, "")
-    assert read_host(host_folder) == patched()
+    assert read_host(host_folder) == (PATCHED_HTML.encode(), written(PATCHED_JS))  # the page is not rewritten
 
 
 def not_found(anchor):
@@ -116,7 +117,7 @@ def not_found(anchor):
         pytest.param(
             None,
             HOST_JS,
-            [f"An error occurred: [Errno 2] No such file or directory: '{{folder}}{os.sep}index.html'"] * 2,
+            ["An error occurred: [Errno 2] No such file or directory: {index!r}"] * 2,
             None,
             PATCHED_JS,
             id="missing-page",
@@ -163,8 +164,13 @@ def test_each_step_reports_on_its_own_and_the_rest_still_run(
         (host_folder / "index.html").unlink()
     result = run_python(IMPORT, host_folder)
     assert result.returncode == 0, result.stderr
-    assert result.stdout == print_lines(*(line.format(folder=host_folder) for line in printed))
-    expected = tuple(None if text is None else text.encode() for text in (expected_html, expected_js))
+    index = str(host_folder / "index.html")
+    assert result.stdout == print_lines(*(line.format(folder=host_folder, index=index) for line in printed))
+    # A file the installer rewrote has the platform's line ends; one it left alone, its own.
+    expected = tuple(
+        None if text is None else text.encode() if text == original else written(text)
+        for text, original in ((expected_html, html), (expected_js, js))
+    )
     assert read_host(host_folder) == expected
 
 
@@ -312,7 +318,7 @@ def test_a_second_import_in_the_same_process_does_nothing(host_folder):
     )
     result = run_python(code, host_folder)
     assert (result.returncode, result.stdout) == (0, "True\n"), result.stderr
-    assert read_host(host_folder) == (HOST_HTML.encode(), HOST_JS.encode())
+    assert read_host(host_folder) == (written(HOST_HTML), written(HOST_JS))  # as the child wrote them
 
 
 def test_executing_a_second_module_object_raises(host_folder):

@@ -65,3 +65,22 @@ def test_the_page_server_serves_on_after_its_reader_went_away(velmora, tmp_path)
 
     assert process.returncode == ExitCode.INTERRUPTED
     assert b"Traceback" not in err and b"BrokenPipe" not in err
+
+
+@pytest.mark.parametrize("encoding", ["cp1252", "ascii"])
+def test_output_to_a_file_holds_the_strategys_characters_whatever_the_code_page(tmp_path, encoding):
+    """With the system's code page narrower than the strategy's lines (cp1252 on
+    many Windows machines), output redirected to a file is written in UTF-8."""
+    log = tmp_path / "log.txt"
+    with open(log, "wb") as handle:
+        result = subprocess.run(
+            [sys.executable, "-m", "velmora_sim", "--seed", "3", "--out", str(tmp_path / "out")],
+            stdout=handle,
+            stderr=subprocess.PIPE,
+            env={**os.environ, "PYTHONIOENCODING": encoding},
+            cwd=tmp_path,
+            timeout=120,
+        )
+    assert result.returncode == 0, result.stderr.decode(errors="replace")
+    text = log.read_text(encoding="utf-8")
+    assert "[VL] Step3 loss: ladder 2.0 \u2192 3.0 (+1.0)" in text

@@ -72,7 +72,8 @@ def build(kind: str, dist: Path, work: Path) -> Path:
     )
     if result.returncode != 0:
         raise BuildFailed(f"PyInstaller exited with status {result.returncode}:\n{result.stdout}{result.stderr}")
-    return dist / NAME if kind == "onefile" else dist / NAME / NAME
+    program = NAME + (".exe" if sys.platform == "win32" else "")
+    return dist / program if kind == "onefile" else dist / NAME / program
 
 
 def main(argv=None) -> int:

@@ -14,12 +14,12 @@ that a spin ended is the state of its final balance alone.
 from __future__ import annotations
 
 import math
-import os
 import time
 from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
 
 from .. import _odds
+from ..machine import physical_memory
 from ..session_statistics import spread_from_sums, wilson_interval
 from . import FALLBACK_SESSIONS
 from .case import OddsCase
@@ -55,13 +55,9 @@ def default_max_states() -> int:
     return states_in(MEMORY_BUDGET)
 
 
-def machine_memory() -> int:
-    return os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE")
-
-
 def max_states_problem(max_states: int) -> str | None:
     """Why a --max-states of at least 1 cannot be used, or None."""
-    memory = machine_memory()
+    memory = physical_memory()
     if max_states > states_in(memory):
         return (
             f"--max-states {max_states} needs more memory than this machine has ({memory / 1024**3:.1f} GB hold "

@@ -59,7 +59,9 @@ def solve_all(cases: list[OddsCase], max_states: int, sessions: int, seed: int) 
     jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
     if workers == 1:
         return [_solve(job, show_progress=True) for job in jobs]  # a bar on a terminal, one solve at a time
-    pool = multiprocessing.get_context("fork").Pool(workers, initializer=_quiet_worker)
+    # Fresh processes, as on Windows, where there is no fork: every start
+    # method gives the same figures, and this one works everywhere.
+    pool = multiprocessing.get_context("spawn").Pool(workers, initializer=_quiet_worker)
     try:
         results = pool.map(_solve, jobs, chunksize=1)
     except BaseException:

@@ -1,0 +1,84 @@
+"""A run's files are written whole or not at all, also where the system
+refuses to replace a file that another process holds open (Windows)."""
+
+import os
+from pathlib import Path
+
+import pytest
+
+from velmora_sim import files
+
+
+@pytest.fixture
+def held_open(monkeypatch):
+    """`os.replace` refused with PermissionError the first `refusals` times,
+    as Windows refuses it while the file is open elsewhere; the pauses between
+    tries are recorded instead of slept."""
+    pauses = []
+    monkeypatch.setattr(files.time, "sleep", pauses.append)
+    calls = []
+
+    def hold(refusals):
+        replace = os.replace
+
+        def refusing(source, target):
+            calls.append(target)
+            if len(calls) <= refusals:
+                raise PermissionError(13, "The process cannot access the file because it is being used")
+            return replace(source, target)
+
+        monkeypatch.setattr(files.os, "replace", refusing)
+
+    return hold, calls, pauses
+
+
+@pytest.mark.parametrize("refusals, in_place", [(0, False), (4, False), (5, True)], ids=["free", "then-free", "held"])
+def test_a_file_held_open_elsewhere_is_written_all_the_same(tmp_path, held_open, refusals, in_place):
+    hold, calls, pauses = held_open
+    page = tmp_path / "index.html"
+    page.write_text("old page\n")
+    inode = page.stat().st_ino
+    hold(refusals)
+    files.write_atomically(page, lambda handle: handle.write("new page\n"))
+    assert page.read_text() == "new page\n"
+    assert (page.stat().st_ino == inode) is in_place
+    assert len(calls) == min(refusals + 1, files.REPLACE_TRIES)
+    assert pauses == [files.REPLACE_PAUSE] * (len(calls) - 1)
+    assert os.listdir(tmp_path) == ["index.html"]
+
+
+def test_a_failed_write_in_place_puts_the_old_file_back(tmp_path, held_open, monkeypatch):
+    hold, _, _ = held_open
+    page = tmp_path / "index.html"
+    page.write_text("old page\n")
+    hold(files.REPLACE_TRIES)
+    real_open = open
+    opened = []
+
+    class FullDisk:
+        def __init__(self, handle):
+            self.handle = handle
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *exc):
+            self.handle.close()
+
+        def write(self, data):
+            self.handle.write(data[:3])
+            raise OSError(28, "No space left on device")
+
+    def opening(file, mode="r", *args, **kwargs):
+        handle = real_open(file, mode, *args, **kwargs)
+        if Path(file) == page and mode == "wb":
+            opened.append(mode)
+            if len(opened) == 1:  # the in-place write; the putting back succeeds
+                return FullDisk(handle)
+        return handle
+
+    monkeypatch.setattr("builtins.open", opening)
+    with pytest.raises(files.WriteFailed, match=r"cannot write .*index.html: No space left on device"):
+        files.write_atomically(page, lambda handle: handle.write("new page\n"))
+    assert page.read_text() == "old page\n"
+    assert os.listdir(tmp_path) == ["index.html"]
