@@ -164,7 +164,8 @@ def check_tool_help(words, shown: Shown, tmp_path: Path) -> None:
 def check_script(words, shown: Shown, tmp_path: Path) -> None:
     script = ROOT / words[0]
     assert script.is_file() and os.access(script, os.X_OK), f"{shown}: {words[0]} is not an executable script"
-    parsed = run(["bash", "-n", str(script)], ROOT)
+    # bash is not ours: a sanitizer runtime preloaded for our modules stays out of it.
+    parsed = run(["bash", "-n", str(script)], ROOT, {"LD_PRELOAD": ""})
     assert parsed.returncode == 0, parsed.stderr
     for word in words[1:]:
         if "/" in word:
