@@ -1,6 +1,7 @@
 """The figures the docs quote from a run are what the commands give now: the
-odds of the default settings, and the rounds and spins of the session the
-playing page counts through."""
+odds of the default settings (their table, and the figures quoted in prose
+about the scheme and the best policy), and the rounds and spins of the
+session the playing page counts through."""
 
 import json
 import re
@@ -62,6 +63,31 @@ def cells(share: float, loss: float | None = None, spins: float | None = None) -
 )
 def test_the_odds_of_the_defaults_are_those_quoted(default_odds, label, row):
     assert table_row(label) == row(default_odds)
+
+
+def best(key):
+    return lambda odds: odds["best_policy"][key]
+
+
+@pytest.mark.parametrize(
+    "page, quoted, figure, shown",
+    [
+        ("README.md", r"the scheme reaches its goal with ([\d.]+%)", lambda o: o["won"], "{:.7%}"),
+        ("README.md", r"bold play with ([\d.]+%)", lambda o: o["bold_play"], "{:.7%}"),
+        ("README.md", r"the best policy with ([\d.]+%)", best("won"), "{:.7%}"),
+        ("README.md", r"no scheme beats ([\d.]+%)", lambda o: o["ceiling"], "{:.0%}"),
+        ("docs/best-policy.md", r"\(EUR: 0\.10; ([\d,]+) balances for the defaults\)", best("states"), "{:,}"),
+        ("docs/best-policy.md", r"\((\d+) rounds for the defaults\)", best("iterations"), "{}"),
+        ("docs/best-policy.md", r"below 1e-12; ([\d.e-]+) for the defaults", best("bellman_residual"), "{:.1e}"),
+        ("docs/best-policy.md", r"not an estimate \(([\d.e-]+) for the defaults\)", best("gap"), "{:.1e}"),
+        ("docs/best-policy.md", r"for the defaults ([\d.]+) spins on average", best("expected_spins"), "{:.2f}"),
+        ("docs/best-policy.md", r"spins on average, ([\d.]+) EUR lost", best("expected_loss"), "{:.2f}"),
+    ],
+)
+def test_figures_quoted_in_prose_are_those_of_the_defaults(default_odds, page, quoted, figure, shown):
+    found = re.search(quoted, prose(ROOT / page))
+    assert found, f"{page} no longer quotes this figure: {quoted}"
+    assert found.group(1) == shown.format(figure(default_odds))
 
 
 def test_the_session_counted_through_has_the_rounds_and_spins_quoted(tmp_path):
