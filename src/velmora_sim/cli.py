@@ -12,6 +12,7 @@ commands that use them, so argparse refuses any other in one line.
 from __future__ import annotations
 
 import argparse
+import dataclasses
 import math
 import sys
 from pathlib import Path
@@ -20,9 +21,10 @@ from . import __version__
 from .chips import CURRENCIES
 from .files import WriteFailed
 from .odds.solve import FALLBACK_SESSIONS
-from .options import MAX_AMOUNT, ExitCode
+from .options import ExitCode
 from .output import guarded_output, reader_gone, say
 from .play_command import OUTCOME_TEXT
+from .settings import DEFAULTS, LISTABLE, MAX_AMOUNT, BadInput, Settings, help_of, option, settings_from
 
 PROG = "velmora-play"
 DEFAULT_COMMAND = "play"
@@ -127,6 +129,11 @@ def _parent() -> argparse.ArgumentParser:
     return argparse.ArgumentParser(add_help=False)
 
 
+def _setting(group, name: str, **how) -> None:
+    """A setting's option: its default and its help come from the settings."""
+    group.add_argument(option(name), default=getattr(DEFAULTS, name), help=help_of(name), **how)
+
+
 def _amount_options(base_unit: bool = True) -> argparse.ArgumentParser:
     """The session's money and currency: every command; the base unit: every
     command that plays or solves the scheme."""
@@ -136,76 +143,19 @@ def _amount_options(base_unit: bool = True) -> argparse.ArgumentParser:
         f"Amounts are whole cents from 0.01 to {MAX_AMOUNT:,}: beyond that a double, which the strategy keeps its "
         "balance in, cannot hold the cents exactly.",
     )
-    if base_unit:
-        money.add_argument(
-            "--base-unit",
-            type=_amounts,
-            default=1,
-            metavar="AMOUNT",
-            help=(
-                "your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 "
-                "corners at base unit x ladder (default: %(default)s)"
-            ),
-        )
-    money.add_argument(
-        "--balance",
-        type=_amounts,
-        default=500,
-        metavar="AMOUNT",
-        help="your bankroll at the start (default: %(default)s)",
-    )
-    money.add_argument(
-        "--goal",
-        type=_amounts,
-        default=50,
-        metavar="AMOUNT",
-        help="the session stops once you are this much up (default: %(default)s)",
-    )
-    money.add_argument(
-        "--loss-limit",
-        type=_amounts,
-        default=200,
-        metavar="AMOUNT",
-        help=(
-            "the session stops before a bet that could take you more than this much below your starting balance "
-            "(default: %(default)s)"
-        ),
-    )
-    money.add_argument(
-        "--currency",
-        type=str.upper,
-        default="EUR",
-        choices=sorted(CURRENCIES),
-        metavar="CODE",
-        help="account currency, in any letter case; sets the chips and limits (%(choices)s; default: %(default)s)",
-    )
+    names = ("base_unit", "balance", "goal", "loss_limit") if base_unit else ("balance", "goal", "loss_limit")
+    for name in names:
+        _setting(money, name, type=_amounts, metavar="AMOUNT")
+    _setting(money, "currency", type=str.upper, choices=sorted(CURRENCIES), metavar="CODE")
     return parent
 
 
 def _progression_options() -> argparse.ArgumentParser:
     """The wait and the ladder step: play and odds (a page session takes them from its form)."""
     parent = _parent()
-    progression = parent.add_argument_group("the wait and the ladder")
-    progression.add_argument(
-        "--wait",
-        type=_whole,
-        default=0,
-        metavar="N",
-        help=(
-            "before betting, and after every reset, wait for N spins in a row outside the scheme's numbers; 0 bets at "
-            "once (default: %(default)s)"
-        ),
-    )
-    progression.add_argument(
-        "--ladder-step",
-        type=_amounts,
-        default=1.0,
-        metavar="X",
-        help=(
-            "Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes "
-            "down by it after a win that leaves you below your peak (default: %(default)s)"
-        ),
-    )
+    progression = parent.add_argument_group("the wait and the ladder step")
+    _setting(progression, "wait", type=_whole, metavar="N")
+    _setting(progression, "ladder_step", type=_amounts, metavar="X")
     return parent
 
 
@@ -213,34 +163,12 @@ def _table_options() -> argparse.ArgumentParser:
     """The table a session is played at, its report and its wheel: play and page."""
     parent = _parent()
     table = parent.add_argument_group("the table")
-    table.add_argument(
-        "--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)"
-    )
-    table.add_argument("--table", default="Roulette 1", help="table name shown in the report (default: %(default)s)")
-    table.add_argument(
-        "--email",
-        default="player@example.com",
-        metavar="ADDRESS",
-        help="recipient written into the session report (nothing is sent; default: %(default)s)",
-    )
-    table.add_argument(
-        "--seed",
-        type=_whole,
-        default=3,
-        help="seed of the wheel: the same seed plays the same session (default: %(default)s)",
-    )
-    table.add_argument(
-        "--light-seconds",
-        type=_amount,
-        default=0,
-        metavar="S",
-        help="the table is not ready for the first S seconds (default: %(default)s)",
-    )
-    table.add_argument(
-        "--live-stats",
-        action="store_true",
-        help="feed the live statistics chart during the session (saved as live_stats.png; not with --sessions)",
-    )
+    _setting(table, "casino")
+    _setting(table, "table")
+    _setting(table, "email", metavar="ADDRESS")
+    _setting(table, "seed", type=_whole)
+    _setting(table, "light_seconds", type=_amount, metavar="S")
+    _setting(table, "live_stats", action="store_true")
     return parent
 
 
@@ -302,21 +230,8 @@ def _play_parser(commands, parents) -> argparse.ArgumentParser:
         ),
     )
     run = play.add_argument_group("playing")
-    run.add_argument(
-        "--show-chart",
-        action="store_true",
-        help="also open the live chart in a window at the end (needs a display; one session only)",
-    )
-    run.add_argument(
-        "--test-mode",
-        action="store_true",
-        help="you type each spin's result in the terminal instead of the wheel spinning; q, quit or end of input stops",
-    )
-    run.add_argument(
-        "--real-time",
-        action="store_true",
-        help="keep the real pauses and round times (a session takes as long as at a real table)",
-    )
+    for name in ("show_chart", "test_mode", "real_time"):
+        _setting(run, name, action="store_true")
     run.add_argument(
         "--sessions",
         type=_whole,
@@ -341,7 +256,7 @@ def _odds_parser(commands, parents) -> argparse.ArgumentParser:
             "Compute the exact odds of the session settings instead of playing: P(Won), P(Table Limit), P(Lost), "
             "P(Tied), the expected final balance and loss, the money wagered and the spins, beside the fair-game "
             "ceiling, bold play and the best policy at the table (optimal_policy.csv and its chart are written). "
-            "--base-unit, --balance, --goal, --loss-limit and --ladder-step take "
+            f"{', '.join(map(option, LISTABLE[:-1]))} and {option(LISTABLE[-1])} take "
             "comma-separated lists, and every combination is compared."
         ),
         epilog=exit_status_text("odds"),
@@ -368,7 +283,7 @@ def _odds_parser(commands, parents) -> argparse.ArgumentParser:
     solving.add_argument(
         "--seed",
         type=_whole,
-        default=3,
+        default=DEFAULTS.seed,
         help="seed of the sampled sessions (default: %(default)s)",
     )
     return odds
@@ -434,8 +349,36 @@ def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]
     return args, command
 
 
+def settings_and_options(command: str, args: argparse.Namespace) -> tuple[Settings, object]:
+    """The settings the named command plays or solves sessions with, and the
+    record of the options only that command takes (for odds: with the lists
+    given, each setting holding its list's first value). A list given to
+    another command is refused."""
+    values = vars(args)
+    lists = {name: values[name] for name in LISTABLE if isinstance(values.get(name), list)}
+    if lists and command != "odds":
+        raise BadInput(f"{option(next(iter(lists)))} takes a list only with the odds command")
+    settings = settings_from({**values, **{name: listed[0] for name, listed in lists.items()}})
+    record = _options_record(command)
+    own = {**values, "lists": lists}
+    return settings, record(**{name.name: own[name.name] for name in dataclasses.fields(record)})
+
+
+def _options_record(command: str):
+    """The record of the command's own options, imported only when it runs."""
+    if command == "odds":
+        from .odds.command import OddsOptions as record
+    elif command == "best-policy":
+        from .odds.policy_command import PolicyOptions as record
+    elif command == "page":
+        from .page.command import PageOptions as record
+    else:
+        from .play_command import PlayOptions as record
+    return record
+
+
 def _runner(command: str):
-    """The command's `run(args, prog)`, imported only when it runs."""
+    """The command's `run(settings, options, prog)`, imported only when it runs."""
     if command == "odds":
         from .odds.command import run
     elif command == "best-policy":
@@ -460,7 +403,11 @@ def main(argv=None) -> int:
 
 def _run(args: argparse.Namespace, command: argparse.ArgumentParser) -> int:
     try:
-        return _runner(args.command)(args, command.prog)
+        settings, options = settings_and_options(args.command, args)
+        return _runner(args.command)(settings, options, command.prog)
+    except BadInput as problem:
+        say(f"{command.prog}: error: {problem}", error=True)
+        return ExitCode.BAD_INPUT
     except WriteFailed as problem:
         say(f"{command.prog}: error: {problem}", error=True)
         return ExitCode.WRITE_FAILED

@@ -14,12 +14,12 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 from . import chart
+from ._odds import OUTCOMES  # the strategy's outcome labels
 from .chips import fmt
 from .files import write_atomically
 from .output import silent
-from .session import PlaySettings, load_velmora, play
-
-OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
+from .session import load_velmora, play
+from .settings import Settings
 
 OUTCOME_NOTE = (
     '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '
@@ -49,7 +49,7 @@ class SessionSummary:
 
 @dataclass
 class ManyRun:
-    settings: PlaySettings
+    settings: Settings
     summaries: list[SessionSummary] = field(default_factory=list)
     interrupted: bool = False  # stopped by the player: the summaries are those finished before
 
@@ -90,7 +90,7 @@ def summarise(seed: int, run) -> SessionSummary:
 
 
 def play_many(
-    settings: PlaySettings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
+    settings: Settings, count: int, *, progress: Callable[[range], Iterable[int]] = _with_progress
 ) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
@@ -191,7 +191,7 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
     return lines
 
 
-def built_in_estimate(settings: PlaySettings) -> float:
+def built_in_estimate(settings: Settings) -> float:
     """The strategy module's own estimate of reaching the goal (it prints its 'Please wait' line)."""
     velmora = load_velmora()
     random.seed(settings.seed)

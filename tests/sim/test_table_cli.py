@@ -17,6 +17,7 @@ import pytest
 from helpers.table_layout import SPLITS, STRAIGHTS
 
 from velmora_sim import cli, records
+from velmora_sim._odds import OUTCOMES
 from velmora_sim.kestrova import SimKestrova
 from velmora_sim.options import ExitCode
 
@@ -546,7 +547,8 @@ def test_many_sessions_print_outcome_shares_and_write_their_settings(velmora, tm
     assert run_cli(["--sessions", "10", "--seed", "1", "--out", str(tmp_path)]) == 0
     out = capsys.readouterr().out
     shares = [line.split() for line in out.splitlines() if line.startswith("  ") and "% to" in line]
-    assert [row[0] for row in shares] == ["Won", "Lost", "Tied", "Table"]
+    # every label once, in the order the odds report lists them too
+    assert [row[0] for row in shares] == [label.split()[0] for label in OUTCOMES]
     assert sum(int(row[-5]) for row in shares) == 10
     assert "Realised house edge" in out and '"Table Limit" is the strategy\'s label' in out
     rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))
