@@ -14,7 +14,7 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 from . import chart
-from ._odds import OUTCOMES  # the strategy's outcome labels
+from ._odds import OUTCOMES, POCKETS  # the strategy's outcome labels; the wheel's pockets
 from .chips import fmt
 from .files import write_atomically
 from .output import silent
@@ -186,7 +186,7 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
     if wagered:
         lines.append(
             f"Realised house edge: {-100 * net / wagered:.2f}% of the money wagered (single-zero roulette: "
-            f"{100 / 37:.2f}% in the long run)"
+            f"{100 / POCKETS:.2f}% in the long run)"  # every bet pays as if the zero were not there
         )
     return lines
 
