@@ -361,7 +361,7 @@ def settings_and_options(command: str, args: argparse.Namespace) -> tuple[Settin
     settings = settings_from({**values, **{name: listed[0] for name, listed in lists.items()}})
     record = _options_record(command)
     own = {**values, "lists": lists}
-    return settings, record(**{name.name: own[name.name] for name in dataclasses.fields(record)})
+    return settings, record(**{one.name: own[one.name] for one in dataclasses.fields(record)})
 
 
 def _options_record(command: str):
