@@ -23,9 +23,9 @@ import numpy as np
 
 from velmora_sim.chips import CURRENCIES, LIMIT_KINDS
 from velmora_sim.odds import best_policy
-from velmora_sim.odds.case import OddsCase
+from velmora_sim.settings import Settings
 
-CASES = [OddsCase(1, 500, 50, 200, 1.0), OddsCase(1, 1000, 100, 500, 1.0)]
+CASES = [Settings(balance=500, goal=50, loss_limit=200), Settings(balance=1000, goal=100, loss_limit=500)]
 NUMBERS_PER_REGION = (1, 2, 3, 4, 6, 12, 18)
 
 

@@ -26,16 +26,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 from velmora_sim import _odds  # noqa: E402
 from velmora_sim.many import play_many  # noqa: E402
-from velmora_sim.odds.case import OddsCase  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
-from velmora_sim.session import PlaySettings  # noqa: E402
+from velmora_sim.settings import Settings  # noqa: E402
 
 # Outside pytest the plain-Python references at the root are found here.
 sys.path.insert(0, ROOT)
 from references.scheme_reference import enumerate_sessions  # noqa: E402
 
-DEFAULTS = OddsCase(1, 500, 50, 200, 1.0)
-LARGE = OddsCase(1, 1000, 100, 500, 0.5)
+DEFAULTS = Settings(balance=500, goal=50, loss_limit=200)
+LARGE = Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.5)
 SAMPLING_RUN = 20_000
 
 
@@ -53,8 +52,8 @@ def large_solve_in_child():
     code = (
         "import resource, time\n"
         "from velmora_sim import _odds\n"
-        "from velmora_sim.odds.case import OddsCase\n"
-        f"case = OddsCase{(LARGE.base_unit, LARGE.balance, LARGE.goal, LARGE.loss_limit, LARGE.ladder_step)}\n"
+        "from velmora_sim.settings import Settings\n"
+        f"case = Settings(**{LARGE.values()})\n"
         "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
         "wall, cpu = time.perf_counter(), time.process_time()\n"
         f"r = _odds.exact(case.native(), 10**8, {TOLERANCE})\n"
@@ -67,7 +66,11 @@ def large_solve_in_child():
 
 
 # The best policy: three sizes of the balance grid (states = (goal + loss) / 0.10 + 1).
-POLICY_SIZES = [OddsCase(1, 500, 50, 200, 1.0), OddsCase(1, 1000, 100, 500, 1.0), OddsCase(1, 2000, 200, 1000, 1.0)]
+POLICY_SIZES = [
+    Settings(balance=500, goal=50, loss_limit=200),
+    Settings(balance=1000, goal=100, loss_limit=500),
+    Settings(balance=2000, goal=200, loss_limit=1000),
+]
 POLICY_GOALS_CPU = {2_501: 1.0, 6_001: 5.0}  # seconds of CPU the solve must stay under
 
 
@@ -126,10 +129,10 @@ def best_policy_section():
 CHILD_SOLVE = """
 import json, resource, sys, time
 from velmora_sim import _odds
-from velmora_sim.odds.case import OddsCase
+from velmora_sim.settings import Settings
 from velmora_sim.odds.solve import TOLERANCE
 solver, numbers, max_states = sys.argv[1], json.loads(sys.argv[2]), int(sys.argv[3])
-case = OddsCase(*numbers)
+case = Settings(**dict(zip(('base_unit', 'balance', 'goal', 'loss_limit', 'ladder_step'), numbers)))
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 cpu = time.process_time()
 tolerance = TOLERANCE if solver == "exact" else 1e-13
@@ -173,10 +176,10 @@ def peak_by_peak(quick: bool, grid_seconds: float | None):
         f"figures differ by {figures_differ(new, old):.1e}"
     )
     sizes = [
-        OddsCase(1, 1000, 100, 500, 2.0),
-        OddsCase(1, 1000, 100, 500, 1.0),
-        OddsCase(1, 1000, 100, 500, 0.5),
-        OddsCase(1, 1000, 100, 500, 0.25),
+        Settings(balance=1000, goal=100, loss_limit=500, ladder_step=2.0),
+        Settings(balance=1000, goal=100, loss_limit=500),
+        Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.5),
+        Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.25),
     ]
     print("growth with the states (base 1, balance 1000, goal 100, loss 500; child processes, CPU time):")
     print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9} {'former CPU s':>13} {'MB above':>9}")
@@ -196,7 +199,7 @@ def peak_by_peak(quick: bool, grid_seconds: float | None):
 
 
 GRID = [
-    OddsCase(base, balance, goal, loss, step)
+    Settings(base_unit=base, balance=balance, goal=goal, loss_limit=loss, ladder_step=step)
     for base in (0.1, 0.5, 1, 2)
     for step in (0.25, 0.5, 1.0, 2.0)
     for balance in (100, 500, 1000)
@@ -272,7 +275,7 @@ def main():
     )
 
     # 2. The sampling baseline: end-to-end sessions, scaled to 20,000.
-    settings = PlaySettings(seed=1)
+    settings = Settings(seed=1)
     wall, cpu = time.perf_counter(), time.process_time()
     play_many(settings, sampled, progress=iter)
     per_session_wall = (time.perf_counter() - wall) / sampled

@@ -22,6 +22,9 @@
 
 namespace odds {
 
+// The earlier results on the simulated table's board before its first round.
+constexpr int kEarlierResults = 20;
+
 struct SessionEnd {
     Outcome outcome;
     double final_balance;

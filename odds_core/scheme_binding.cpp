@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/progression.hpp"
+#include "odds_core/monte_carlo.hpp"
 #include "odds_core/scheme_model.hpp"
 #include "odds_core/start_up.hpp"
 
@@ -142,6 +143,9 @@ void bind_scheme(py::module_& m) {
     m.def("label", &label, py::arg("settings"), py::arg("balance"));
     m.def("trace", &trace, py::arg("settings"), py::arg("history"), py::arg("latest"), py::arg("results"));
     m.def("start_up_misses", &start_up_misses_distribution);
+
+    // The simulated table's board, which the Python wheel draws too.
+    m.attr("EARLIER_RESULTS") = kEarlierResults;
 }
 
 }  // namespace odds

@@ -19,12 +19,14 @@ win but never below 2.0. A Step-3 round whose placed stake is not the ladder's
 stake rounded to cents has lost track; it gets no booking, and its difference
 stays unexplained.
 
-This replay of the strategy's books is kept apart from the strategy's own
-rules (common/progression.hpp) on purpose: it is the ledger's independent
-auditor, rebuilt from what the table saw, so a fault in the strategy shows
-as a difference instead of being repeated here. It is the only such copy;
-the scheme's tables (regions per step, gross returns, the ladder's start)
-come from the native module.
+This replay restates in Python what common/progression.hpp holds for the
+strategy and the native core alike: the step a round is at and the step
+after it, the ladder's moves, the rounding of a stake and the order of a
+payout. It is kept apart from those rules on purpose: it is the ledger's
+independent auditor, rebuilt from what the table saw, so a fault in them
+shows as a difference instead of being repeated here. It restates the rules
+only: the scheme's tables (regions per step, gross returns, the ladder's
+start) come from the native module.
 """
 
 from __future__ import annotations
@@ -38,8 +40,8 @@ from .table import RoundRecord
 
 LADDER_START = _odds.LADDER_START
 
-# Regions the scheme covers at each step: 11 splits, then the 16 numbers
-# they hold, then 4 corners.
+# Regions the scheme covers at each step: the splits, then the numbers they
+# hold as well, then the corners as well.
 REGIONS_AT_STEP = _odds.REGIONS_AT_STEP
 
 # The strategy's gross return per region holding the result (floats, as it books them).

@@ -15,6 +15,7 @@ command line and its --help stay quick.
 from __future__ import annotations
 
 import argparse
+import dataclasses
 import importlib
 import math
 import sys
@@ -27,9 +28,9 @@ from .chips import CURRENCIES
 from .exit_codes import ExitCode
 from .files import UnusableFolder, WriteFailed
 from .odds import FALLBACK_SESSIONS
-from .options import MAX_AMOUNT, BadInput
 from .outcomes import OUTCOME_TEXT
 from .output import guarded_output, reader_gone, say
+from .settings import DEFAULTS, LISTABLE, MAX_AMOUNT, BadInput, Settings, help_of, option, settings_from
 
 PROG = "velmora-play"
 DEFAULT_COMMAND = "play"
@@ -75,9 +76,6 @@ _PAGE_EXITS = {
     ExitCode.INTERRUPTED: "stopped by Ctrl-C, the way the server always ends",
 }
 
-Runner = Callable[[argparse.Namespace, str], int]
-
-
 @dataclass(frozen=True)
 class Command:
     """A command of the command line: what its parser, its --help and its run are made from."""
@@ -87,7 +85,8 @@ class Command:
     description: str
     parents: tuple[Callable[[], argparse.ArgumentParser], ...]  # the shared option groups, in --help's order
     options: Callable[[argparse.ArgumentParser], None] | None  # adds its own options, if any
-    run: Runner  # run(args, prog) -> exit status
+    module: str  # the module that runs it, below this package: run(settings, options, prog) -> exit status
+    record: str  # that module's record of the options only this command takes
     exit_codes: dict[ExitCode, str]
     epilog_lead: str = ""  # the epilog before the exit status
 
@@ -99,15 +98,6 @@ class Command:
         """The epilog's last sentence: each exit status the command ends with, and what it means."""
         meanings = "; ".join(f"{int(code)} {meaning}" for code, meaning in self.exit_codes.items())
         return f"Exit status: {meanings}."
-
-
-def _lazy(module: str) -> Runner:
-    """The `run(args, prog)` of `module` (a path below this package), imported only when the command runs."""
-
-    def run(args: argparse.Namespace, prog: str) -> int:
-        return importlib.import_module(module, __package__).run(args, prog)
-
-    return run
 
 
 class _Parser(argparse.ArgumentParser):
@@ -164,6 +154,11 @@ def _parent() -> argparse.ArgumentParser:
     return argparse.ArgumentParser(add_help=False)
 
 
+def _setting(group, name: str, **how) -> None:
+    """A setting's option: its default and its help come from the settings."""
+    group.add_argument(option(name), default=getattr(DEFAULTS, name), help=help_of(name), **how)
+
+
 def _amount_options(base_unit: bool = True) -> argparse.ArgumentParser:
     """The session's money and currency: every command; the base unit: every
     command that plays or solves the scheme."""
@@ -173,76 +168,19 @@ def _amount_options(base_unit: bool = True) -> argparse.ArgumentParser:
         f"Amounts are whole cents from 0.01 to {MAX_AMOUNT:,}: beyond that a double, which the strategy keeps its "
         "balance in, cannot hold the cents exactly.",
     )
-    if base_unit:
-        money.add_argument(
-            "--base-unit",
-            type=_amounts,
-            default=1,
-            metavar="AMOUNT",
-            help=(
-                "your stake on each bet region: Step 1 covers 11 splits, Step 2 adds 16 numbers, Step 3 adds 4 "
-                "corners at base unit x ladder (default: %(default)s)"
-            ),
-        )
-    money.add_argument(
-        "--balance",
-        type=_amounts,
-        default=500,
-        metavar="AMOUNT",
-        help="your bankroll at the start (default: %(default)s)",
-    )
-    money.add_argument(
-        "--goal",
-        type=_amounts,
-        default=50,
-        metavar="AMOUNT",
-        help="the session stops once you are this much up (default: %(default)s)",
-    )
-    money.add_argument(
-        "--loss-limit",
-        type=_amounts,
-        default=200,
-        metavar="AMOUNT",
-        help=(
-            "the session stops before a bet that could take you more than this much below your starting balance "
-            "(default: %(default)s)"
-        ),
-    )
-    money.add_argument(
-        "--currency",
-        type=str.upper,
-        default="EUR",
-        choices=sorted(CURRENCIES),
-        metavar="CODE",
-        help="account currency, in any letter case; sets the chips and limits (%(choices)s; default: %(default)s)",
-    )
+    names = ("base_unit", "balance", "goal", "loss_limit") if base_unit else ("balance", "goal", "loss_limit")
+    for name in names:
+        _setting(money, name, type=_amounts, metavar="AMOUNT")
+    _setting(money, "currency", type=str.upper, choices=sorted(CURRENCIES), metavar="CODE")
     return parent
 
 
 def _progression_options() -> argparse.ArgumentParser:
     """The wait and the ladder step: play and odds (a page session takes them from its form)."""
     parent = _parent()
-    progression = parent.add_argument_group("the wait and the ladder")
-    progression.add_argument(
-        "--wait",
-        type=_whole,
-        default=0,
-        metavar="N",
-        help=(
-            "before betting, and after every reset, wait for N spins in a row outside the scheme's numbers; 0 bets at "
-            "once (default: %(default)s)"
-        ),
-    )
-    progression.add_argument(
-        "--ladder-step",
-        type=_amounts,
-        default=1.0,
-        metavar="X",
-        help=(
-            "Step 3 stakes base unit x ladder; the ladder starts at 2, climbs by this step after each loss and comes "
-            "down by it after a win that leaves you below your peak (default: %(default)s)"
-        ),
-    )
+    progression = parent.add_argument_group("the wait and the ladder step")
+    _setting(progression, "wait", type=_whole, metavar="N")
+    _setting(progression, "ladder_step", type=_amounts, metavar="X")
     return parent
 
 
@@ -250,34 +188,12 @@ def _table_options() -> argparse.ArgumentParser:
     """The table a session is played at, its report and its wheel: play and page."""
     parent = _parent()
     table = parent.add_argument_group("the table")
-    table.add_argument(
-        "--casino", default="Simulated Casino", help="casino name shown in the report (default: %(default)s)"
-    )
-    table.add_argument("--table", default="Roulette 1", help="table name shown in the report (default: %(default)s)")
-    table.add_argument(
-        "--email",
-        default="player@example.com",
-        metavar="ADDRESS",
-        help="recipient written into the session report (nothing is sent; default: %(default)s)",
-    )
-    table.add_argument(
-        "--seed",
-        type=_whole,
-        default=3,
-        help="seed of the wheel: the same seed plays the same session (default: %(default)s)",
-    )
-    table.add_argument(
-        "--light-seconds",
-        type=_amount,
-        default=0,
-        metavar="S",
-        help="the table is not ready for the first S seconds (default: %(default)s)",
-    )
-    table.add_argument(
-        "--live-stats",
-        action="store_true",
-        help="feed the live statistics chart during the session (saved as live_stats.png; not with --sessions)",
-    )
+    _setting(table, "casino")
+    _setting(table, "table")
+    _setting(table, "email", metavar="ADDRESS")
+    _setting(table, "seed", type=_whole)
+    _setting(table, "light_seconds", type=_amount, metavar="S")
+    _setting(table, "live_stats", action="store_true")
     return parent
 
 
@@ -329,21 +245,8 @@ def _command_parser(commands, command: Command) -> argparse.ArgumentParser:
 
 def _play_options(play: argparse.ArgumentParser) -> None:
     run = play.add_argument_group("playing")
-    run.add_argument(
-        "--show-chart",
-        action="store_true",
-        help="also open the live chart in a window at the end (needs a display; one session only)",
-    )
-    run.add_argument(
-        "--test-mode",
-        action="store_true",
-        help="you type each spin's result in the terminal instead of the wheel spinning; q, quit or end of input stops",
-    )
-    run.add_argument(
-        "--real-time",
-        action="store_true",
-        help="keep the real pauses and round times (a session takes as long as at a real table)",
-    )
+    for name in ("show_chart", "test_mode", "real_time"):
+        _setting(run, name, action="store_true")
     run.add_argument(
         "--sessions",
         type=_whole,
@@ -381,7 +284,7 @@ def _odds_options(odds: argparse.ArgumentParser) -> None:
     solving.add_argument(
         "--seed",
         type=_whole,
-        default=3,
+        default=DEFAULTS.seed,
         help="seed of the sampled sessions (default: %(default)s)",
     )
 
@@ -424,7 +327,8 @@ COMMANDS = {
             ),
             parents=(_amount_options, _progression_options, _table_options, _out_option),
             options=_play_options,
-            run=_lazy(".play_command"),
+            module=".play_command",
+            record="PlayOptions",
             exit_codes=_PLAY_EXITS,
             epilog_lead=(
                 f"Amounts are in the table's currency. Example: {PROG} --base-unit 1 --balance 500 --goal 50 "
@@ -443,7 +347,8 @@ COMMANDS = {
             ),
             parents=(_amount_options, _progression_options, _out_option),
             options=_odds_options,
-            run=_lazy(".odds.command"),
+            module=".odds.command",
+            record="OddsOptions",
             exit_codes=_ODDS_EXITS,
         ),
         Command(
@@ -457,7 +362,8 @@ COMMANDS = {
             ),
             parents=(_amount_options, _table_options, _out_option),
             options=None,
-            run=_lazy(".page.command"),
+            module=".page.command",
+            record="PageOptions",
             exit_codes=_PAGE_EXITS,
         ),
         Command(
@@ -472,7 +378,8 @@ COMMANDS = {
             ),
             parents=(_amount_options_without_base_unit, _out_option),
             options=_best_policy_options,
-            run=_lazy(".odds.policy_command"),
+            module=".odds.policy_command",
+            record="PolicyOptions",
             exit_codes=_BEST_POLICY_EXITS,
         ),
     )
@@ -493,6 +400,27 @@ def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]
     return args, command
 
 
+def settings_and_options(command: str, args: argparse.Namespace, record: type) -> tuple[Settings, object]:
+    """The settings the named command plays or solves sessions with, and its
+    `record` of the options only that command takes (for odds: with the lists
+    given, each setting holding its list's first value). A list given to
+    another command is refused."""
+    values = vars(args)
+    lists = {name: values[name] for name in LISTABLE if isinstance(values.get(name), list)}
+    if lists and command != "odds":
+        raise BadInput(f"{option(next(iter(lists)))} takes a list only with the odds command")
+    settings = settings_from({**values, **{name: listed[0] for name, listed in lists.items()}})
+    own = {**values, "lists": lists}
+    return settings, record(**{one.name: own[one.name] for one in dataclasses.fields(record)})
+
+
+def _run_command(command: Command, args: argparse.Namespace, prog: str) -> int:
+    """Imports the command's module, only now that it runs, and runs it."""
+    module = importlib.import_module(command.module, __package__)
+    settings, options = settings_and_options(command.name, args, getattr(module, command.record))
+    return module.run(settings, options, prog)
+
+
 def main(argv=None) -> int:
     with guarded_output():
         args, command = parse(sys.argv[1:] if argv is None else argv)
@@ -509,7 +437,7 @@ def _run(args: argparse.Namespace, command: argparse.ArgumentParser) -> int:
     end it here, each with its one line and exit status."""
     prog = command.prog
     try:
-        return COMMANDS[args.command].run(args, prog)
+        return _run_command(COMMANDS[args.command], args, prog)
     except (BadInput, UnusableFolder) as problem:  # refused before anything was done
         say(f"{prog}: error: {problem}", error=True)
         return ExitCode.BAD_INPUT

@@ -13,13 +13,15 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 from . import chart
+from ._odds import POCKETS
 from .chips import fmt
 from .files import write_atomically
 from .outcomes import OUTCOME_NOTE, OUTCOMES
 from .output import silent
 from .progress_bar import with_progress
-from .session import PlaySettings, load_velmora, play
+from .session import load_velmora, play
 from .session_statistics import percentiles, wilson_interval
+from .settings import Settings
 
 
 @dataclass
@@ -42,7 +44,7 @@ class SessionSummary:
 
 @dataclass
 class ManyRun:
-    settings: PlaySettings
+    settings: Settings
     summaries: list[SessionSummary] = field(default_factory=list)
     interrupted: bool = False  # stopped by the player: the summaries are those finished before
 
@@ -63,7 +65,7 @@ def summarise(seed: int, run) -> SessionSummary:
 
 
 def play_many(
-    settings: PlaySettings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress
+    settings: Settings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress
 ) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
@@ -151,12 +153,12 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
     if wagered:
         lines.append(
             f"Realised house edge: {-100 * net / wagered:.2f}% of the money wagered (single-zero roulette: "
-            f"{100 / 37:.2f}% in the long run)"
+            f"{100 / POCKETS:.2f}% in the long run)"  # every bet pays as if the zero were not there
         )
     return lines
 
 
-def built_in_estimate(settings: PlaySettings) -> float:
+def built_in_estimate(settings: Settings) -> float:
     """The strategy module's own estimate of reaching the goal (it prints its 'Please wait' line)."""
     velmora = load_velmora()
     random.seed(settings.seed)

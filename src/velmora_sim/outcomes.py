@@ -6,8 +6,8 @@ words a player reads beside them: after one session (and in `play --help`),
 and under the summary of many.
 """
 
-# In the order the summary of many sessions lists them.
-OUTCOMES = ("Won", "Lost", "Tied", "Table Limit")
+from ._odds import OUTCOMES  # the strategy's own labels, in the native core's order
+
 
 # Under the summary of many sessions.
 OUTCOME_NOTE = (

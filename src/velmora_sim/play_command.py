@@ -3,39 +3,67 @@ simulated table, or many with their statistics."""
 
 from __future__ import annotations
 
-from argparse import Namespace
+from dataclasses import dataclass, replace
 from pathlib import Path
 
 from .exit_codes import ExitCode
 from .files import WriteFailed, remove_if_empty, run_folder
-from .options import (
-    chart_warnings,
-    check_session,
-    check_sessions,
-    check_single_values,
-    play_settings,
-    require_strategy,
-)
 from .outcomes import OUTCOME_TEXT
 from .output import say
+from .session import require_strategy
+from .settings import BadInput, Settings, check_count, check_seeds
 
 
-def run(args: Namespace, prog: str) -> int:
-    check_single_values(args)
-    warnings = check_session(args)
-    check_sessions(args)
-    warnings += chart_warnings(args)
+@dataclass(frozen=True)
+class PlayOptions:
+    """What only the play command takes."""
+
+    out: Path
+    sessions: int
+    compare_estimate: bool
+
+
+def run(settings: Settings, options: PlayOptions, prog: str) -> int:
+    warnings = settings.check_session()
+    check_sessions(settings, options)
+    warnings += chart_warnings(settings, options.sessions)
     require_strategy()
-    seeds = f"seed{args.seed}" if args.sessions == 1 else f"seeds{args.seed}-{args.seed + args.sessions - 1}"
-    folder = run_folder(args.out, seeds)
+    seed, sessions = settings.seed, options.sessions
+    seeds = f"seed{seed}" if sessions == 1 else f"seeds{seed}-{seed + sessions - 1}"
+    folder = run_folder(options.out, seeds)
     _say_lines(warnings, error=True)
-    settings = play_settings(args)
+    played = settings.as_played()
     try:
-        if args.sessions > 1:
-            return _play_many(settings, args.sessions, args.compare_estimate, folder)
-        return _play_one(settings, folder, prog)
+        if options.sessions > 1:
+            return _play_many(played, options.sessions, options.compare_estimate, folder)
+        # one session charts itself live when its chart is to be shown
+        return _play_one(replace(played, live_stats=played.live_stats or played.show_chart), folder, prog)
     finally:
         remove_if_empty(folder)  # stopped before anything was written
+
+
+def check_sessions(settings: Settings, options: PlayOptions) -> None:
+    """--sessions with the options that play one session only."""
+    check_count("sessions", options.sessions)
+    check_seeds(settings.seed, options.sessions)
+    if options.sessions > 1 and (settings.test_mode or settings.real_time):
+        raise BadInput("--test-mode and --real-time play one session; leave out --sessions")
+    if options.compare_estimate and options.sessions < 2:
+        raise BadInput("--compare-estimate compares with many sessions: add --sessions N")
+
+
+def chart_warnings(settings: Settings, sessions: int) -> list[str]:
+    """--live-stats and --show-chart, which chart one session."""
+    from .machine import has_display
+
+    if sessions > 1 and (settings.live_stats or settings.show_chart):
+        return ["warning: --live-stats and --show-chart chart one session: ignored with --sessions"]
+    if settings.show_chart and not has_display():
+        return [
+            "warning: --show-chart needs a display and none was found: ignored (the live chart is still saved as "
+            "live_stats.png)"
+        ]
+    return []
 
 
 def _say_lines(lines, indent: str = "", error: bool = False) -> None:

@@ -24,6 +24,7 @@ from .kestrova import SimKestrova, describe_chips_on_table
 from .ledger import LedgerCheck, check
 from .output import Sink
 from .records import Records, SessionRecord
+from .settings import BadInput, Settings
 from .stops import stop_reason
 from .table import Table
 from .vistrel import SimVistrel
@@ -31,47 +32,8 @@ from .wheel import Wheel
 
 
 @dataclass
-class PlaySettings:
-    """Everything one session on the simulated table is played with: the
-    strategy's arguments, its wait and ladder step, the table, the seed and
-    how the run shows itself. (The strategy module's own session settings are
-    only the wait and the ladder step it reads.)"""
-
-    base_unit: float = 1
-    balance: float = 500
-    goal: float = 50
-    loss_limit: float = 200
-    wait: int = 0
-    ladder_step: float = 1.0
-    casino: str = "Simulated Casino"
-    table: str = "Roulette 1"
-    currency: str = "EUR"
-    seed: int | None = 3
-    to_addr: str = "player@example.com"
-    live_stats: bool = False
-    show_chart: bool = False
-    test_mode: bool = False
-    real_time: bool = False
-    betting_seconds: float = 15.0
-    spin_seconds: float = 10.0
-    light_seconds: float = 0.0
-    # The session takes its wait and ladder step from the host's settings file
-    # (`number` = 0), as a session started from the host's form does. `wait`
-    # and `ladder_step` must then hold what the strategy's parser makes of the
-    # file: the books and the report are kept with them.
-    from_settings_file: bool = False
-
-    def describe(self) -> str:
-        return (
-            f"base unit {self.base_unit} {self.currency}, balance {self.balance}, goal +{self.goal}, loss limit "
-            f"-{self.loss_limit}, "
-            f"wait {self.wait}, ladder step {self.ladder_step}"
-        )
-
-
-@dataclass
 class SessionRun:
-    settings: PlaySettings
+    settings: Settings
     table: Table
     records: Records
     vistrel: SimVistrel
@@ -128,6 +90,17 @@ def load_velmora():
     import Velmora
 
     return Velmora
+
+
+def require_strategy() -> None:
+    """Loads the strategy module, or refuses the run with the reason."""
+    try:
+        load_velmora()
+    except ImportError as problem:
+        raise BadInput(
+            f"the Velmora strategy module cannot be loaded ({problem}); install the project first: "
+            f"pip install '.[play]'"
+        ) from None
 
 
 @contextmanager
@@ -190,7 +163,7 @@ class _TypedResults:
         return self.latest
 
 
-def build(settings: PlaySettings, folder: Path | None, say: Sink, typed: _TypedResults | None = None) -> SessionRun:
+def build(settings: Settings, folder: Path | None, say: Sink, typed: _TypedResults | None = None) -> SessionRun:
     currency = CURRENCIES[settings.currency]
     clock = RealClock() if settings.real_time else VirtualClock()
     source = typed.next_result if typed is not None else None
@@ -218,7 +191,7 @@ def build(settings: PlaySettings, folder: Path | None, say: Sink, typed: _TypedR
     return run
 
 
-def chart_subtitle(settings: PlaySettings) -> str:
+def chart_subtitle(settings: Settings) -> str:
     return f"seed {settings.seed}: {settings.describe()}"
 
 
@@ -250,7 +223,7 @@ def _books(run: SessionRun) -> tuple[StrategyBooks, dict]:
     return books, bookings
 
 
-def play(settings: PlaySettings, folder: Path | None, say: Sink = output.say, typed_prompt=None) -> SessionRun:
+def play(settings: Settings, folder: Path | None, say: Sink = output.say, typed_prompt=None) -> SessionRun:
     """Plays one session. An error of the strategy is kept in `run.error`, an
     interrupt (Ctrl-C, or q in test mode) in `run.interrupted`; neither is raised.
     In test mode `typed_prompt` (default: `input`) reads each result."""
@@ -279,8 +252,8 @@ def play(settings: PlaySettings, folder: Path | None, say: Sink = output.say, ty
                 settings.balance,
                 settings.goal,
                 settings.loss_limit,
-                0 if settings.from_settings_file else [settings.wait, settings.ladder_step],
-                settings.to_addr,
+                settings.strategy_number(),
+                settings.email,
                 f"velmora-sim {__version__}",
                 settings.live_stats,
             )

@@ -13,9 +13,12 @@ strategy tests it, in the same order:
                its kind (splits first, then numbers, then corners)
     loss limit the next stake would take the balance below the floor
 
-Like the books it reads (books.py), this is the runner's independent account
-of the strategy's stop tests, kept apart from the strategy's own rules on
-purpose, and the only such copy.
+Like the books it reads (books.py), this restates in Python the stop tests
+of common/progression.hpp, which the strategy and the native core share, and
+their order: it is the runner's independent account of them, kept apart from
+those rules on purpose, so that a fault in them shows instead of being
+repeated here. The regions per step come from the native module, the
+table's maximums from its currency.
 """
 
 from __future__ import annotations

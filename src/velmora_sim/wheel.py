@@ -6,8 +6,9 @@ board. In typed-in mode the results come from a function instead (the
 player's own entries).
 
 The draws are part of the contract with every other model of a session: the
-board's earlier results are drawn first, then one draw per round, all from
-`random.Random(seed).randint(0, 36)`, so that a seed names one session.
+board's earlier results (as many as the native core's sessions draw) come
+first, then one draw per round, all from `random.Random(seed).randint(0, 36)`,
+so that a seed names one session.
 """
 
 from __future__ import annotations
@@ -15,6 +16,8 @@ from __future__ import annotations
 import random
 from collections.abc import Callable
 from typing import Protocol
+
+from ._odds import EARLIER_RESULTS
 
 
 class ResultBoard(Protocol):
@@ -26,7 +29,7 @@ class ResultBoard(Protocol):
 
 
 class Wheel:
-    def __init__(self, seed=None, earlier_results: int = 20, source: Callable[[], int] | None = None):
+    def __init__(self, seed=None, earlier_results: int = EARLIER_RESULTS, source: Callable[[], int] | None = None):
         self._random = random.Random(seed)
         self._source = source
         self.history: list[int] = [self._draw() for _ in range(earlier_results)]

@@ -7,10 +7,9 @@ import os
 import pytest
 
 from velmora_sim.many import play_many
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import SAMPLED_CONFIDENCE, exact_or_sampled
-from velmora_sim.session import PlaySettings
 from velmora_sim.session_statistics import wilson_interval
+from velmora_sim.settings import Settings
 
 # Sessions played per setting (as `velmora-play --sessions 2000` does);
 # VELMORA_ODDS_SESSIONS makes the run shorter or longer.
@@ -26,7 +25,7 @@ SETTINGS = {
 
 
 def _goals_reached(changes: dict) -> int:
-    summaries = play_many(PlaySettings(**changes, seed=1), END_TO_END_SESSIONS, progress=iter).summaries
+    summaries = play_many(Settings(**changes, seed=1), END_TO_END_SESSIONS, progress=iter).summaries
     assert not any(s.error for s in summaries)
     return sum(1 for s in summaries if s.outcome == "Won")
 
@@ -40,9 +39,8 @@ def reached():
 
 @pytest.mark.parametrize("name", SETTINGS)
 def test_exact_chance_within_the_interval_of_played_sessions(reached, name):
-    settings = PlaySettings(**SETTINGS[name])
-    case = OddsCase(settings.base_unit, settings.balance, settings.goal, settings.loss_limit, settings.ladder_step)
-    odds = exact_or_sampled(case, max_states=5_000_000)
+    settings = Settings(**SETTINGS[name])
+    odds = exact_or_sampled(settings, max_states=5_000_000)
     assert odds.method == "exact"
     low, high = wilson_interval(reached[name], END_TO_END_SESSIONS, SAMPLED_CONFIDENCE)
     assert low <= odds.won <= high

@@ -14,8 +14,8 @@ import pytest
 from velmora_sim.chips import CURRENCIES, Currency
 from velmora_sim.odds import best_policy
 from velmora_sim.odds.best_policy import EVEN_CHANCE_ONLY, MOST_REGIONS, SINGLE_BETS, TooManyStates
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import bold_play, ceiling
+from velmora_sim.settings import Settings
 
 NUMBERS_PER_REGION = (1, 2, 3, 4, 6, 12, 18)
 
@@ -28,7 +28,7 @@ def low_limits(monkeypatch):
     monkeypatch.setitem(CURRENCIES, "XLO", LOW_LIMITS)
 
 
-def brute_force(case: OddsCase, most_regions) -> list[float]:
+def brute_force(case: Settings, most_regions) -> list[float]:
     """P(goal) from every balance, floor to goal, by value iteration over every
     layout of the class: n regions of a kind at a stake a per region."""
     currency = CURRENCIES[case.currency]
@@ -65,10 +65,10 @@ def brute_force(case: OddsCase, most_regions) -> list[float]:
 
 
 SMALL = [
-    pytest.param(OddsCase(1, 3, 1, 2, 1.0), MOST_REGIONS, id="class"),
-    pytest.param(OddsCase(1, 3, 1, 2, 1.0), SINGLE_BETS, id="single-bets"),
-    pytest.param(OddsCase(1, 10, 4, 4, 1.0, currency="XLO"), MOST_REGIONS, id="maximums-bind"),
-    pytest.param(OddsCase(1, 5, 2, 0.7, 1.0, currency="XLO"), MOST_REGIONS, id="near-floor"),
+    pytest.param(Settings(balance=3, goal=1, loss_limit=2), MOST_REGIONS, id="class"),
+    pytest.param(Settings(balance=3, goal=1, loss_limit=2), SINGLE_BETS, id="single-bets"),
+    pytest.param(Settings(balance=10, goal=4, loss_limit=4, currency="XLO"), MOST_REGIONS, id="maximums-bind"),
+    pytest.param(Settings(balance=5, goal=2, loss_limit=0.7, currency="XLO"), MOST_REGIONS, id="near-floor"),
 ]
 
 
@@ -92,15 +92,19 @@ def test_matches_brute_force_at_every_balance(case, most_regions):
 
 
 def test_maximums_bind_in_the_small_case(low_limits, monkeypatch):
-    bound = best_policy.solve(OddsCase(1, 10, 4, 4, 1.0, currency="XLO"))
+    bound = best_policy.solve(Settings(balance=10, goal=4, loss_limit=4, currency="XLO"))
     monkeypatch.setitem(CURRENCIES, "XLO", Currency("XLO", LOW_LIMITS.chips, (100,) * 7))
-    free = best_policy.solve(OddsCase(1, 10, 4, 4, 1.0, currency="XLO"))
+    free = best_policy.solve(Settings(balance=10, goal=4, loss_limit=4, currency="XLO"))
     assert bound.won < free.won - 1e-6
 
 
 @pytest.mark.parametrize(
     "case",
-    [OddsCase(1, 500, 50, 200, 1.0), OddsCase(1, 500, 100, 100, 1.0), OddsCase(10, 300, 70, 45, 1.0, currency="SEK")],
+    [
+        Settings(balance=500, goal=50, loss_limit=200),
+        Settings(balance=500, goal=100, loss_limit=100),
+        Settings(base_unit=10, balance=300, goal=70, loss_limit=45, currency="SEK"),
+    ],
     ids=["defaults", "goal-as-loss", "SEK"],
 )
 def test_one_even_chance_bet_gives_bold_play(case):
@@ -113,8 +117,8 @@ def test_one_even_chance_bet_gives_bold_play(case):
 
 def test_defaults_against_the_independent_figure():
     # an independent value iteration over single bets of the seven kinds gave 79.0660%
-    single = best_policy.solve(OddsCase(1, 500, 50, 200, 1.0), SINGLE_BETS)
-    whole = best_policy.solve(OddsCase(1, 500, 50, 200, 1.0))
+    single = best_policy.solve(Settings(balance=500, goal=50, loss_limit=200), SINGLE_BETS)
+    whole = best_policy.solve(Settings(balance=500, goal=50, loss_limit=200))
     assert round(100 * single.won, 4) == 79.0660
     assert whole.won >= single.won
     assert len(whole.values) == 2501
@@ -124,7 +128,7 @@ def test_defaults_against_the_independent_figure():
 
 
 GRID = [
-    OddsCase(1, 100, goal, loss, 1.0, currency=currency)
+    Settings(balance=100, goal=goal, loss_limit=loss, currency=currency)
     for goal, loss, currency in itertools.product((5, 10, 20, 40, 60), (5, 10, 25, 50, 100), ("EUR", "SEK"))
 ]
 
@@ -140,8 +144,8 @@ def test_between_bold_play_and_the_ceiling(case):
 @pytest.mark.parametrize(
     ("case", "won", "reason"),
     [
-        (OddsCase(1, 500, 0, 200, 1.0), 1.0, "a goal of 0 is reached before the first bet"),
-        (OddsCase(1, 500, 50, 0.05, 1.0), 0.0, "below the smallest chip (0.10 EUR): no bet is allowed"),
+        (Settings(balance=500, goal=0, loss_limit=200), 1.0, "a goal of 0 is reached before the first bet"),
+        (Settings(balance=500, goal=50, loss_limit=0.05), 0.0, "below the smallest chip (0.10 EUR): no bet is allowed"),
     ],
 )
 def test_no_bet_at_the_start_is_the_trivial_answer(case, won, reason):
@@ -151,7 +155,7 @@ def test_no_bet_at_the_start_is_the_trivial_answer(case, won, reason):
 
 
 def test_a_grid_beyond_the_memory_budget_is_refused_with_its_size():
-    case = OddsCase(1, 10_000_000, 100_000, 5_000_000, 1.0)
+    case = Settings(balance=10_000_000, goal=100_000, loss_limit=5_000_000)
     with pytest.raises(TooManyStates) as refused:
         best_policy.solve(case)
     assert refused.value.states == 51_000_001
@@ -164,10 +168,10 @@ def test_ctrl_c_stops_a_long_solve_at_once(tmp_path):
     code = (
         "import sys\n"
         "from velmora_sim.odds import best_policy\n"
-        "from velmora_sim.odds.case import OddsCase\n"
+        "from velmora_sim.settings import Settings\n"
         "print('solving', flush=True)\n"
         "try:\n"
-        "    best_policy.solve(OddsCase(1, 5000, 500, 2500, 1.0))\n"
+        "    best_policy.solve(Settings(balance=5000, goal=500, loss_limit=2500))\n"
         "except KeyboardInterrupt:\n"
         "    sys.exit(130)\n"
     )

@@ -6,11 +6,11 @@ import itertools
 import pytest
 
 from references.bold_play_reference import bold_play_won
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import bold_play, ceiling, exact_or_sampled
+from velmora_sim.settings import Settings
 
 GRID = [
-    OddsCase(base, 500, goal, loss, step)
+    Settings(base_unit=base, balance=500, goal=goal, loss_limit=loss, ladder_step=step)
     for base, goal, loss, step in itertools.product((1, 2, 5), (25, 50, 100), (100, 200, 400), (1.0, 2.0))
 ]
 
@@ -29,9 +29,12 @@ def test_ceiling_bounds_the_scheme_and_bold_play(case):
     ("case", "expected"),
     [
         # fraction 200/250 of the way: Q(0.8) = (p + qp) / (1 - p^2 q^2), p = 18/37
-        (OddsCase(1, 500, 50, 200, 1.0), (18 / 37 + 19 / 37 * 18 / 37) / (1 - (18 / 37 * 19 / 37) ** 2)),
+        (
+            Settings(balance=500, goal=50, loss_limit=200),
+            (18 / 37 + 19 / 37 * 18 / 37) / (1 - (18 / 37 * 19 / 37) ** 2),
+        ),
         # half way: one spin decides
-        (OddsCase(1, 500, 100, 100, 1.0), 18 / 37),
+        (Settings(balance=500, goal=100, loss_limit=100), 18 / 37),
     ],
 )
 def test_bold_play_has_its_closed_form(case, expected):
@@ -42,7 +45,7 @@ def test_bold_play_has_its_closed_form(case, expected):
 
 def test_bold_play_respects_the_even_chance_maximum():
     # 5000 EUR is the most one even-chance bet may carry: reaching +20000 takes several wins
-    capped, _ = bold_play(OddsCase(1, 40000, 20000, 20000, 1.0))
+    capped, _ = bold_play(Settings(balance=40000, goal=20000, loss_limit=20000))
     assert capped < 18 / 37
 
 
@@ -50,15 +53,15 @@ def test_bold_play_respects_the_even_chance_maximum():
     ("case", "expected"),
     [
         # more than one even-chance bet plus the largest chip short of the goal: the stake is the most allowed
-        (OddsCase(1, 20000, 5600, 10000, 1.0), 0.6197314894198043),
-        (OddsCase(1, 20000, 15000, 12000, 1.0), 0.4074803921846731),
+        (Settings(balance=20000, goal=5600, loss_limit=10000), 0.6197314894198043),
+        (Settings(balance=20000, goal=15000, loss_limit=12000), 0.4074803921846731),
         # the first bet reaches the goal; after its loss the goal is that far
-        (OddsCase(1, 10000, 4000, 6000, 1.0), 0.5819279227087231),
+        (Settings(balance=10000, goal=4000, loss_limit=6000), 0.5819279227087231),
         # many bets from the goal and from the loss limit
-        (OddsCase(1, 100000, 100000, 90000, 1.0), 0.24200186741380075),
+        (Settings(balance=100000, goal=100000, loss_limit=90000), 0.24200186741380075),
         # the first case with tenfold and hundredfold chips and maximums
-        (OddsCase(1, 200000, 56000, 100000, 1.0, currency="SEK"), 0.6197314894198043),
-        (OddsCase(1, 2000000, 560000, 1000000, 1.0, currency="JPY"), 0.6197314894198043),
+        (Settings(balance=200000, goal=56000, loss_limit=100000, currency="SEK"), 0.6197314894198043),
+        (Settings(balance=2000000, goal=560000, loss_limit=1000000, currency="JPY"), 0.6197314894198043),
     ],
     ids=["20000+5600-10000", "20000+15000-12000", "10000+4000-6000", "100000+100000-90000", "SEK", "JPY"],
 )

@@ -9,20 +9,22 @@ import pytest
 from test_ceiling import GRID as CEILING_GRID
 
 from references.scheme_reference import enumerate_sessions, reachable_states
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.solve import TOLERANCE, ceiling, exact_or_sampled
+from velmora_sim.settings import Settings
 
 TINY = [
     # every win reaches the goal; two losses end the session
-    pytest.param(OddsCase(1, 100, 5, 40, 1.0), id="two-spins"),
+    pytest.param(Settings(balance=100, goal=5, loss_limit=40), id="two-spins"),
     # Step 3 at ladder 2.0, then the loss limit stops the ladder at 3.0
-    pytest.param(OddsCase(1, 100, 5, 100, 1.0), id="step-three"),
+    pytest.param(Settings(balance=100, goal=5, loss_limit=100), id="step-three"),
     # stakes in fractions of a cent: 11 x 0.045 = 0.495 (0.49 as a double),
     # 0.045 x 2.35 a region at Step 3; Step-3 wins below the peak lower the ladder
-    pytest.param(OddsCase(0.045, 10, 0.2, 9.5, 0.35), id="sub-cent-ladder"),
+    pytest.param(
+        Settings(base_unit=0.045, balance=10, goal=0.2, loss_limit=9.5, ladder_step=0.35), id="sub-cent-ladder"
+    ),
     # 40 x 3.0 = 120 is over the straight-up maximum of 100; a win at ladder 2.5
     # lowers it to 2.0; a Step-3 win exactly at the peak starts over from the same state
-    pytest.param(OddsCase(40, 10000, 100, 7500, 0.5), id="table-maximum"),
+    pytest.param(Settings(base_unit=40, balance=10000, goal=100, loss_limit=7500, ladder_step=0.5), id="table-maximum"),
 ]
 
 
@@ -43,7 +45,7 @@ def test_matches_enumeration_of_every_result_sequence(odds_core, case):
 
 
 def test_defaults_reproduce_the_published_figures():
-    odds = exact_or_sampled(OddsCase(1, 500, 50, 200, 1.0), max_states=10**6)
+    odds = exact_or_sampled(Settings(balance=500, goal=50, loss_limit=200), max_states=10**6)
     assert odds.method == "exact"
     assert 900 < odds.states < 1500
     assert odds.won == pytest.approx(0.690, abs=0.0005)
@@ -55,7 +57,7 @@ def test_defaults_reproduce_the_published_figures():
 
 def test_beyond_the_state_budget_the_odds_are_sampled_with_an_interval():
     # the defaults' largest peak has 23 states
-    odds = exact_or_sampled(OddsCase(1, 500, 50, 200, 1.0), max_states=20, sessions=20_000, seed=0)
+    odds = exact_or_sampled(Settings(balance=500, goal=50, loss_limit=200), max_states=20, sessions=20_000, seed=0)
     assert odds.method == "monte carlo"
     assert odds.held_states == 21 and odds.states > 21 and odds.sessions == 20_000
     low, high = odds.interval
@@ -65,7 +67,7 @@ def test_beyond_the_state_budget_the_odds_are_sampled_with_an_interval():
 @pytest.mark.parametrize("wait", [1, 3])
 def test_rounds_with_a_wait_match_the_sessions_that_wait(odds_core, wait):
     # the Monte Carlo waits round by round as the simulated table's sessions do
-    case = OddsCase(1, 500, 50, 200, 1.0, wait=wait)
+    case = Settings(balance=500, goal=50, loss_limit=200, wait=wait)
     odds = exact_or_sampled(case, max_states=10**6)
     sampled = odds_core.sessions(case.native(), 0, 200_000)
     assert odds.expected_rounds > odds.expected_spins
@@ -92,7 +94,7 @@ def _held_and_total(case):
     return max(by_peak.values()), sum(by_peak.values()) + len(ended)
 
 
-@pytest.mark.parametrize("case", [*TINY, pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults")])
+@pytest.mark.parametrize("case", [*TINY, pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults")])
 def test_holds_the_largest_peak_not_every_state(odds_core, case):
     largest_peak, total = _held_and_total(case)
     solved = odds_core.exact(case.native(), 10**6, TOLERANCE)
@@ -101,7 +103,7 @@ def test_holds_the_largest_peak_not_every_state(odds_core, case):
     assert solved["held_states"] == largest_peak < total
 
 
-@pytest.mark.parametrize("case", [*TINY, pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults")])
+@pytest.mark.parametrize("case", [*TINY, pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults")])
 def test_states_count_the_same_when_the_budget_is_too_small(odds_core, case):
     largest_peak, total = _held_and_total(case)
     assert odds_core.exact(case.native(), largest_peak, TOLERANCE)["complete"]
@@ -111,7 +113,7 @@ def test_states_count_the_same_when_the_budget_is_too_small(odds_core, case):
     assert largest_peak <= over["states"] <= total
 
 
-@pytest.mark.parametrize("case", [*TINY, pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults")])
+@pytest.mark.parametrize("case", [*TINY, pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults")])
 def test_progress_reports_every_peak_lowest_first_and_changes_nothing(odds_core, case):
     by_peak, _ = reachable_states(case.base_unit, case.balance, case.goal, case.loss_limit, case.ladder_step)
     reports = []
@@ -131,7 +133,9 @@ def test_an_error_raised_by_progress_ends_the_solve(odds_core):
             raise KeyboardInterrupt
 
     with pytest.raises(KeyboardInterrupt):
-        odds_core.exact(OddsCase(1, 500, 50, 200, 1.0).native(), 10**6, TOLERANCE, interrupt_at_the_third_peak)
+        odds_core.exact(
+            Settings(balance=500, goal=50, loss_limit=200).native(), 10**6, TOLERANCE, interrupt_at_the_third_peak
+        )
     assert len(seen) == 3
 
 
@@ -149,9 +153,9 @@ def _agree(new, old):
 # The settings of tests/odds: the tiny ones, the defaults, those played end to end and the ceiling's.
 FORMER_CASES = [
     *TINY,
-    pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults"),
-    pytest.param(OddsCase(1, 500, 50, 200, 1.125), id="sub-cent-ladder-played"),
-    pytest.param(OddsCase(20, 10000, 100, 9500, 1.0), id="table-maximum-played"),
+    pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults"),
+    pytest.param(Settings(balance=500, goal=50, loss_limit=200, ladder_step=1.125), id="sub-cent-ladder-played"),
+    pytest.param(Settings(base_unit=20, balance=10000, goal=100, loss_limit=9500), id="table-maximum-played"),
     *CEILING_GRID,
 ]
 
@@ -189,7 +193,10 @@ GRID = [
 ]
 
 
+GRID_NAMES = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
+
+
 @pytest.mark.parametrize("numbers", GRID, ids=["/".join(map(str, numbers)) for numbers in GRID])
 def test_grid_settings_solved_exactly(odds_core, numbers):
-    case = OddsCase(*numbers)
+    case = Settings(**dict(zip(GRID_NAMES, numbers, strict=True)))
     _agree(odds_core.exact(case.native(), 10**6, TOLERANCE), odds_core.exact_by_sweeps(case.native(), 10**7, 1e-13))

@@ -7,9 +7,9 @@ import random
 
 import pytest
 
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.output import silent
-from velmora_sim.session import PlaySettings, play
+from velmora_sim.session import play
+from velmora_sim.settings import Settings
 from velmora_sim.wheel import Wheel
 
 
@@ -30,17 +30,14 @@ SETTINGS = [
 
 @pytest.mark.parametrize(("changes", "seeds"), SETTINGS)
 def test_native_session_is_the_simulated_tables_session(odds_core, changes, seeds):
-    settings = PlaySettings(**changes)
-    case = OddsCase(
-        settings.base_unit, settings.balance, settings.goal, settings.loss_limit, settings.ladder_step, settings.wait
-    )
+    settings = Settings(**changes)
     played, native = [], []
     for seed in range(seeds):
         with contextlib.redirect_stdout(io.StringIO()):
-            run = play(PlaySettings(**changes, seed=seed), None, say=silent)
+            run = play(Settings(**changes, seed=seed), None, say=silent)
         assert run.error is None
         played.append((run.outcome, run.final_balance, run.spins_read))
-        outcome, final_balance, _, rounds, _ = odds_core.session(case.native(), seed)
+        outcome, final_balance, _, rounds, _ = odds_core.session(settings.native(), seed)
         native.append((outcome, final_balance, rounds))
     assert native == played
 
@@ -48,7 +45,7 @@ def test_native_session_is_the_simulated_tables_session(odds_core, changes, seed
 # seeds are prepared four at a time; across 2**32 their keys change length
 @pytest.mark.parametrize("first", [100, 2**32 - 150])
 def test_totals_add_up_the_single_sessions(odds_core, first):
-    case = OddsCase(1, 500, 50, 200, 1.0)
+    case = Settings(balance=500, goal=50, loss_limit=200)
     singles = [odds_core.session(case.native(), seed) for seed in range(first, first + 301)]
     totals = odds_core.sessions(case.native(), first, 301)
     assert totals["sessions"] == 301

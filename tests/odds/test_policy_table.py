@@ -6,7 +6,7 @@ import pytest
 
 from velmora_sim.chips import CURRENCIES, Currency
 from velmora_sim.odds import best_policy, policy_table
-from velmora_sim.odds.case import OddsCase
+from velmora_sim.settings import Settings
 
 SESSIONS = 20_000
 
@@ -19,9 +19,9 @@ NO_LIMITS = Currency("XLM", LOW_LIMITS.chips, (10_000,) * 7)
 @pytest.mark.parametrize(
     "case",
     [
-        pytest.param(OddsCase(1, 500, 50, 200, 1.0), id="defaults"),
-        pytest.param(OddsCase(1, 50, 20, 20, 1.0, currency="XLM"), id="maximums-bind"),
-        pytest.param(OddsCase(1, 500, 100, 100, 1.0), id="goal-as-loss"),
+        pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults"),
+        pytest.param(Settings(balance=50, goal=20, loss_limit=20, currency="XLM"), id="maximums-bind"),
+        pytest.param(Settings(balance=500, goal=100, loss_limit=100), id="goal-as-loss"),
     ],
 )
 def test_sampled_sessions_agree_with_the_exact_figure(monkeypatch, case):
@@ -40,7 +40,7 @@ def test_sampled_sessions_agree_with_the_exact_figure(monkeypatch, case):
 
 
 def test_the_maximums_bind_in_the_low_limit_case(monkeypatch):
-    case = OddsCase(1, 50, 20, 20, 1.0, currency="XLM")
+    case = Settings(balance=50, goal=20, loss_limit=20, currency="XLM")
     monkeypatch.setitem(CURRENCIES, "XLM", LOW_LIMITS)
     bound = best_policy.solve(case).won
     monkeypatch.setitem(CURRENCIES, "XLM", NO_LIMITS)
@@ -49,7 +49,7 @@ def test_the_maximums_bind_in_the_low_limit_case(monkeypatch):
 
 def test_a_layout_the_table_refuses_is_an_error(monkeypatch):
     # a stake over the straight-up maximum of 100 EUR: the table refuses the chip
-    policy = best_policy.solve(OddsCase(1, 500, 50, 200, 1.0))
+    policy = best_policy.solve(Settings(balance=500, goal=50, loss_limit=200))
     over = best_policy.Layout("straight_up", 1, 10_100)
     monkeypatch.setattr(policy, "layout", lambda cell: over)
     with pytest.raises(policy_table.PolicyRefused, match="over the table maximum of 100.00"):

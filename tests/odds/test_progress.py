@@ -8,11 +8,11 @@ import sys
 import pytest
 
 from velmora_sim.odds import solve, sweep
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.progress import SHOWN_AFTER, peak_progress
 from velmora_sim.odds.solve import TOLERANCE, native
+from velmora_sim.settings import Settings
 
-CASE = OddsCase(1, 500, 50, 200, 1.0)
+CASE = Settings(balance=500, goal=50, loss_limit=200)
 
 
 class Terminal(io.StringIO):

@@ -30,10 +30,11 @@ class ServedPage:
         return self.sessions.settings_file
 
 
-def command_args(*argv: str):
-    """The options of `velmora-play page` as the command parses them."""
+def command_settings(*argv: str):
+    """The settings of `velmora-play page` as the command takes them."""
     args, _ = cli.parse(["page", *argv])
-    return args
+    settings, _ = cli.settings_and_options("page", args)
+    return settings
 
 
 @pytest.fixture
@@ -46,7 +47,7 @@ def serve(velmora, tmp_path):
         page = copy_host_page(folder / "page")
         for _ in range(installs):
             install_strategy(page)
-        sessions = FormSessions(command_args("--seed", "1"), folder)
+        sessions = FormSessions(command_settings("--seed", "1"), folder)
         server = PageServer(page, sessions)
         threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
         servers.append(server)

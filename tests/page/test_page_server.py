@@ -115,18 +115,9 @@ def test_other_methods_are_refused(served, method):
             "this table plays the Velmora strategy only (the form chose &#x27;Trevali&#x27;)",
             id="other-strategy",
         ),
+        # a form's settings that no session plays (each value: test_session_settings)
         pytest.param(
             {**VELMORA_FORM, "wait": "25"}, None, 400, "wait 25: a run of 25 spins outside", id="endless-wait"
-        ),
-        pytest.param(
-            {**VELMORA_FORM, "velmora_inc": "inf"}, None, 400, "a ladder step of inf cannot be staked", id="inf"
-        ),
-        pytest.param(
-            {**VELMORA_FORM, "velmora_inc": "1e-300"},
-            None,
-            400,
-            "ladder step 1e-300 is too small to move the ladder",
-            id="ladder-stuck",
         ),
         pytest.param(VELMORA_FORM, {"Content-Length": "100000"}, 400, "at most 64 KiB", id="too-long"),
         pytest.param("strategy=Velmora&velmora_inc=%ff", None, 400, "not readable text", id="not-utf8"),

@@ -17,6 +17,7 @@ import pytest
 
 from references.table_layout import SPLITS, STRAIGHTS
 from velmora_sim import cli, records
+from velmora_sim._odds import OUTCOMES
 from velmora_sim.exit_codes import ExitCode
 from velmora_sim.kestrova import SimKestrova
 
@@ -84,115 +85,6 @@ def the_run_folder(out: Path) -> Path:
             id="show-chart-without-display",
         ),
         pytest.param(
-            ["--wait", "21"],
-            2,
-            "velmora-play play: error: --wait 21: a run of 21 spins outside",
-            set(),
-            id="endless-wait",
-        ),
-        pytest.param(
-            ["--wait", "5000"],
-            2,
-            "velmora-play play: error: --wait 5000: a run of 5000 spins outside the scheme's numbers takes more than "
-            "1e+300 spins",
-            set(),
-            id="wait-beyond-a-double",
-        ),
-        pytest.param(
-            ["--light-seconds", "1e6"],
-            2,
-            "velmora-play play: error: --light-seconds 1000000.0 is more than a day",
-            set(),
-            id="never-open",
-        ),
-        pytest.param(
-            ["--ladder-step", "1e-300"],
-            2,
-            "velmora-play play: error: --ladder-step 1e-300 is too small",
-            set(),
-            id="ladder-stuck",
-        ),
-        pytest.param(
-            ["--casino", "A\nB"],
-            2,
-            "velmora-play play: error: --casino cannot hold line breaks",
-            set(),
-            id="line-break",
-        ),
-        pytest.param(
-            ["--balance", "-5"], 2, "velmora-play play: error: --balance cannot be negative", set(), id="negative"
-        ),
-        pytest.param(
-            ["--balance", "abc"],
-            2,
-            "velmora-play play: error: argument --balance: 'abc' is not a number",
-            set(),
-            id="not-a-number",
-        ),
-        pytest.param(
-            ["--base-unit", "nan"],
-            2,
-            "velmora-play play: error: argument --base-unit: 'nan' is not a usable amount",
-            set(),
-            id="nan",
-        ),
-        pytest.param(
-            ["--base-unit", "0.05"],
-            2,
-            "velmora-play play: error: no chip of the table forms a base unit of 0.05 EUR",
-            set(),
-            id="no-chip",
-        ),
-        pytest.param(
-            ["--base-unit", "0.123"],
-            2,
-            "velmora-play play: error: --base-unit must be a whole number of cents",
-            set(),
-            id="sub-cent",
-        ),
-        pytest.param(
-            ["--base-unit", "300"],
-            2,
-            "velmora-play play: error: a base unit of 300 EUR is over the table's split maximum",
-            set(),
-            id="over-max",
-        ),
-        pytest.param(
-            ["--loss-limit", "600"],
-            2,
-            "velmora-play play: error: --loss-limit 600 is more than the balance 500",
-            set(),
-            id="limit-over-balance",
-        ),
-        pytest.param(["--goal", "0"], 2, "velmora-play play: error: --goal must be above 0", set(), id="no-goal"),
-        pytest.param(
-            ["--base-unit", "0"], 2, "velmora-play play: error: --base-unit must be above 0", set(), id="no-unit"
-        ),
-        pytest.param(
-            ["--wait", "1.5"],
-            2,
-            "velmora-play play: error: argument --wait: '1.5' is not a whole number",
-            set(),
-            id="wait-fraction",
-        ),
-        pytest.param(
-            ["--wait", "-1"], 2, "velmora-play play: error: --wait cannot be negative", set(), id="wait-negative"
-        ),
-        pytest.param(
-            ["--ladder-step", "0"],
-            2,
-            "velmora-play play: error: --ladder-step must be above 0",
-            set(),
-            id="ladder-zero",
-        ),
-        pytest.param(
-            ["--currency", "XYZ"],
-            2,
-            "velmora-play play: error: argument --currency: invalid choice: 'XYZ'",
-            set(),
-            id="currency",
-        ),
-        pytest.param(
             ["--sessions", "0"], 2, "velmora-play play: error: --sessions must be at least 1", set(), id="sessions-zero"
         ),
         pytest.param(
@@ -227,45 +119,17 @@ def the_run_folder(out: Path) -> Path:
             set(),
             id="page-list",
         ),
-        pytest.param(
-            ["page", "--loss-limit", "600"],
-            2,
-            "velmora-play page: error: --loss-limit 600 is more than the balance 500",
-            set(),
-            id="page-limit-over-balance",
-        ),
-        pytest.param(
-            ["page", "--casino", "A\rB"],
-            2,
-            "velmora-play page: error: --casino cannot hold line breaks",
-            set(),
-            id="page-line-break",
-        ),
-        # Amounts whose cents a double cannot keep, and counts past what the program holds: refused
-        # before anything is played or solved.
+        # Counts past what the program holds: refused before anything is played or solved (the settings'
+        # own values: test_session_settings).
         *(
             pytest.param(
                 argv, 2, f"velmora-play {command}: error: {message}", None, id=f"{command}{argv[-2]}{argv[-1]}"
             )
             for command, argv, message in [
-                ("play", ["--balance", "1e20"], "--balance 1e+20 is more than 1,000,000,000,000"),
-                ("play", ["--balance", "99999999999999999999999"], "--balance 99999999999999999999999 is more than"),
-                ("play", ["--balance", "10000000000000000"], "--balance 10000000000000000 is more than"),
-                ("play", ["--goal", "1000000000000.01"], "--goal 1000000000000.01 is more than"),
-                ("odds", ["odds", "--balance", "10000000000000000"], "--balance 10000000000000000 is more than"),
-                ("odds", ["odds", "--balance", "1e20"], "--balance 1e+20 is more than"),
                 ("odds", ["odds", "--max-states", "99999999999999999999"], "--max-states 99999999999999999999 is "),
                 ("odds", ["odds", "--sessions", "9223372036854775808"], "--sessions 9223372036854775808 is more "),
                 ("play", ["--sessions", "99999999999999999999"], "--sessions 99999999999999999999 is more than"),
-                (
-                    "play",
-                    ["--wait", "99999999999999999999"],
-                    "--wait 99999999999999999999: a run of 99999999999999999999 spins outside the scheme's numbers "
-                    "takes more than 1e+300 spins",
-                ),
                 ("play", ["--sessions", "3", "--seed", "-1"], "--seed must be at least 0 (got -1)"),
-                ("odds", ["odds", "--seed", "-1"], "--seed must be at least 0 (got -1)"),
-                ("page", ["page", "--seed", "-1"], "--seed must be at least 0 (got -1)"),
                 ("play", ["--sessions", "2", "--seed", str(2**63 - 1)], "--seed 9223372036854775807 with --sessions 2"),
             ]
         ),
@@ -549,7 +413,8 @@ def test_many_sessions_print_outcome_shares_and_write_their_settings(velmora, tm
     assert run_cli(["--sessions", "10", "--seed", "1", "--out", str(tmp_path)]) == 0
     out = capsys.readouterr().out
     shares = [line.split() for line in out.splitlines() if line.startswith("  ") and "% to" in line]
-    assert [row[0] for row in shares] == ["Won", "Lost", "Tied", "Table"]
+    # every label once, in the order the odds report lists them too
+    assert [row[0] for row in shares] == [label.split()[0] for label in OUTCOMES]
     assert sum(int(row[-5]) for row in shares) == 10
     assert "Realised house edge" in out and '"Table Limit" is the strategy\'s label' in out
     rows = list(csv.DictReader(open(the_run_folder(tmp_path) / "many_sessions.csv")))

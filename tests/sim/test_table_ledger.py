@@ -12,7 +12,8 @@ from velmora_sim import ledger
 from velmora_sim.books import StrategyBooks
 from velmora_sim.chips import Currency, breakdown, cents
 from velmora_sim.output import silent
-from velmora_sim.session import PlaySettings, play
+from velmora_sim.session import play
+from velmora_sim.settings import Settings
 
 
 def bet_round(driver, result, chip=1, numbers=(17,), double=False):
@@ -156,7 +157,7 @@ def test_sub_cent_and_unformable_ladders_leave_no_cent_unexplained_over_many_see
     rounded = []
     for seed in range(1, 26):
         with contextlib.redirect_stdout(io.StringIO()):
-            run = play(PlaySettings(seed=seed, base_unit=base_unit, ladder_step=ladder_step), None, say=silent)
+            run = play(Settings(seed=seed, base_unit=base_unit, ladder_step=ladder_step), None, say=silent)
         assert run.error is None
         assert run.ledger.unexplained == 0, (seed, run.ledger.lines())
         assert run.stop_reason.startswith(("goal reached", "loss limit", "table maximum")), (seed, run.stop_reason)

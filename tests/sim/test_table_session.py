@@ -9,7 +9,8 @@ import pytest
 
 from velmora_sim.kestrova import SimKestrova
 from velmora_sim.output import silent
-from velmora_sim.session import PlaySettings, _TypedResults, play, table_state
+from velmora_sim.session import _TypedResults, play, table_state
+from velmora_sim.settings import Settings
 
 
 def quiet_play(settings, folder=None):
@@ -20,7 +21,7 @@ def quiet_play(settings, folder=None):
 
 
 def test_a_seeded_session_plays_to_its_end_and_the_books_agree(velmora, tmp_path):
-    run, table_lines, printed = quiet_play(PlaySettings(seed=3), tmp_path)
+    run, table_lines, printed = quiet_play(Settings(seed=3), tmp_path)
 
     assert run.error is None
     assert run.outcome == "Won"
@@ -37,14 +38,14 @@ def test_a_seeded_session_plays_to_its_end_and_the_books_agree(velmora, tmp_path
 
 
 def test_the_same_seed_plays_the_same_session(velmora):
-    first, _, _ = quiet_play(PlaySettings(seed=14, base_unit=2, goal=80))
-    second, _, _ = quiet_play(PlaySettings(seed=14, base_unit=2, goal=80))
+    first, _, _ = quiet_play(Settings(seed=14, base_unit=2, goal=80))
+    second, _, _ = quiet_play(Settings(seed=14, base_unit=2, goal=80))
     assert [r.result for r in first.table.rounds] == [r.result for r in second.table.rounds]
     assert first.record[1:] == second.record[1:]
 
 
 def test_a_base_unit_the_chips_cannot_form_is_explained_by_chip_rounding(velmora):
-    run, table_lines, _ = quiet_play(PlaySettings(seed=4, base_unit=0.15))
+    run, table_lines, _ = quiet_play(Settings(seed=4, base_unit=0.15))
     assert run.error is None
     assert run.ledger.difference != 0
     assert run.ledger.agrees
@@ -55,7 +56,7 @@ def test_a_base_unit_the_chips_cannot_form_is_explained_by_chip_rounding(velmora
 
 def test_the_balance_chart_is_drawn(velmora, tmp_path):
     pytest.importorskip("matplotlib")
-    run, _, _ = quiet_play(PlaySettings(seed=3, live_stats=True), tmp_path)
+    run, _, _ = quiet_play(Settings(seed=3, live_stats=True), tmp_path)
     assert run.chart_png.name == "balance_chart.png"
     assert (tmp_path / "live_stats.png").read_bytes()[:4] == b"\x89PNG"
     assert run.vistrel.charts[0].ran
@@ -66,7 +67,7 @@ def test_a_strategy_error_is_reported_with_the_chips_left_on_the_table(velmora, 
         raise RuntimeError("screen lost")
 
     monkeypatch.setattr(SimKestrova, "click_on_number", lost_screen)
-    run, _, _ = quiet_play(PlaySettings(seed=3))  # Step 1 loses, Step 2 clicks numbers
+    run, _, _ = quiet_play(Settings(seed=3))  # Step 1 loses, Step 2 clicks numbers
 
     assert isinstance(run.error, RuntimeError)
     state = table_state(run)[0]
@@ -77,7 +78,7 @@ def test_a_strategy_error_is_reported_with_the_chips_left_on_the_table(velmora, 
 def test_the_books_agree_over_many_sessions(velmora):
     disagreeing = []
     for seed in range(1, 41):
-        run, _, _ = quiet_play(PlaySettings(seed=seed))
+        run, _, _ = quiet_play(Settings(seed=seed))
         if not run.ledger.agrees:
             disagreeing.append(seed)
     assert disagreeing == []
@@ -85,7 +86,7 @@ def test_the_books_agree_over_many_sessions(velmora):
 
 def test_in_test_mode_the_typed_results_are_the_wheels_and_the_strategys(velmora):
     typed = iter(["5", "8", "0", "x", "0", "17", "2", "33", "11"])
-    settings = PlaySettings(seed=3, test_mode=True)
+    settings = Settings(seed=3, test_mode=True)
     with contextlib.redirect_stdout(io.StringIO()):
         run = play(settings, None, say=silent, typed_prompt=lambda prompt: next(typed))
 
@@ -99,18 +100,18 @@ def test_a_session_leaves_the_host_modules_and_the_strategy_as_it_found_them(vel
 
     host_modules = (sys.modules["Kestrova"], sys.modules["Vistrel"])
     bound_before = (velmora.Kestrova, velmora.Vistrel, velmora.time, velmora.test)
-    quiet_play(PlaySettings(seed=3))
+    quiet_play(Settings(seed=3))
     assert (sys.modules["Kestrova"], sys.modules["Vistrel"]) == host_modules
     assert (velmora.Kestrova, velmora.Vistrel, velmora.time, velmora.test) == bound_before
 
 
 def test_a_loss_limit_stop_names_the_stake_the_strategy_would_have_placed_next(velmora):
-    run, _, _ = quiet_play(PlaySettings(seed=5, goal=400))
+    run, _, _ = quiet_play(Settings(seed=5, goal=400))
     reason = run.stop_reason
     assert run.outcome == "Table Limit" and reason.startswith("loss limit: the next stake, ")
     stake = float(reason.split("the next stake, ")[1].split()[0])
     # the same seed with room below the floor plays on: its next round holds exactly that stake
-    longer, _, _ = quiet_play(PlaySettings(seed=5, goal=400, loss_limit=500))
+    longer, _, _ = quiet_play(Settings(seed=5, goal=400, loss_limit=500))
     stopped_at = len(run.table.rounds)
     assert [r.result for r in longer.table.rounds[:stopped_at]] == [r.result for r in run.table.rounds]
     assert longer.table.rounds[stopped_at].staked == round(stake * 100)
@@ -118,7 +119,7 @@ def test_a_loss_limit_stop_names_the_stake_the_strategy_would_have_placed_next(v
 
 def test_a_stake_over_the_table_maximum_is_named_with_its_kind_amount_and_limit(velmora):
     # EUR splits take at most 200: 20 x ladder 2, 12, 22 ...
-    run, _, _ = quiet_play(PlaySettings(seed=3, base_unit=20, balance=5000, goal=5000, loss_limit=5000, ladder_step=10))
+    run, _, _ = quiet_play(Settings(seed=3, base_unit=20, balance=5000, goal=5000, loss_limit=5000, ladder_step=10))
     last_per_region = max(run.table.rounds[-1].stakes.values())
     assert run.outcome == "Table Limit"
     assert run.stop_reason == (
@@ -129,7 +130,7 @@ def test_a_stake_over_the_table_maximum_is_named_with_its_kind_amount_and_limit(
 
 
 def test_the_records_carry_the_runs_settings_and_stop_reason_beside_the_hosts_fields(velmora, tmp_path):
-    run, _, _ = quiet_play(PlaySettings(seed=3, wait=2, ladder_step=0.5, currency="GBP"), tmp_path)
+    run, _, _ = quiet_play(Settings(seed=3, wait=2, ladder_step=0.5, currency="GBP"), tmp_path)
     (row,) = list(csv.DictReader(open(tmp_path / "sessions.csv")))
     assert list(row)[:9] == [
         "date",

@@ -70,10 +70,11 @@ def play_from_settings_file(velmora, user_data: Path):
     Start button plays it. The file is only read here, with the strategy's own
     functions, for the session's books; the strategy reads and empties it."""
     from velmora_sim.files import run_folder
-    from velmora_sim.session import PlaySettings, play
+    from velmora_sim.session import play
+    from velmora_sim.settings import Settings
 
     wait, ladder_step = velmora.process_velmora_data(velmora.read_data_from_file(str(user_data / SETTINGS_FILE)))
-    settings = PlaySettings(wait=wait, ladder_step=ladder_step, seed=SEED, from_settings_file=True)
+    settings = Settings(wait=wait, ladder_step=ladder_step, seed=SEED, from_settings_file=True)
     folder = run_folder(user_data / "velmora-sessions", f"seed{SEED}")
     print(f"Velmora at {settings.casino}, {settings.table}: {settings.describe()}, seed {SEED}", flush=True)
     return play(settings, folder), folder

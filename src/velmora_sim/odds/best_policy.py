@@ -19,8 +19,7 @@ import math
 from dataclasses import dataclass
 
 from ..chips import CURRENCIES, LIMIT_KINDS, fmt
-from ..options import BadInput
-from .case import OddsCase
+from ..settings import BadInput, Settings
 
 # Disjoint regions of each table-limit kind the single-zero layout holds:
 # corners take two of a row's three numbers, so there is one per pair of rows.
@@ -85,7 +84,7 @@ NO_BET = Layout(None, 0, 0)
 
 @dataclass
 class BestPolicy:
-    case: OddsCase
+    case: Settings
     won: float  # P(goal) of the policy returned, from the initial balance
     gap: float  # the class's optimum lies at most this far above `won`
     residual: float  # Bellman residual of the certificate's values
@@ -145,7 +144,7 @@ def grid_step(currency: str) -> int:
     return math.gcd(*CURRENCIES[currency].chip_cents)
 
 
-def states_needed(case: OddsCase) -> int:
+def states_needed(case: Settings) -> int:
     step = grid_step(case.currency)
     below = case.cents(case.loss_limit) // step
     above = -(-case.cents(case.goal) // step)
@@ -156,13 +155,13 @@ def budget_states() -> int:
     return MEMORY_BUDGET // (native().best_policy_bytes_per_state() + PYTHON_BYTES_PER_STATE)
 
 
-def check_budget(case: OddsCase) -> None:
+def check_budget(case: Settings) -> None:
     states, most = states_needed(case), budget_states()
     if states > most:
         raise TooManyStates(states, most)
 
 
-def trivial_reason(case: OddsCase) -> str:
+def trivial_reason(case: Settings) -> str:
     """Why no bet is allowed at the start, or '' when one is."""
     currency = CURRENCIES[case.currency]
     code = case.currency
@@ -177,7 +176,7 @@ def trivial_reason(case: OddsCase) -> str:
     return ""
 
 
-def solve(case: OddsCase, most_regions: tuple = MOST_REGIONS) -> BestPolicy:
+def solve(case: Settings, most_regions: tuple = MOST_REGIONS) -> BestPolicy:
     """The best policy of the class (or of a smaller one: `most_regions` per
     table-limit kind, 0 leaving a kind out). Raises TooManyStates."""
     import time
@@ -219,14 +218,14 @@ def solve(case: OddsCase, most_regions: tuple = MOST_REGIONS) -> BestPolicy:
 def solve_amounts(balance, goal, loss_limit, currency: str) -> BestPolicy:
     """The best policy depends on the amounts and the table only: settings that
     differ in the scheme's own options (base unit, ladder step, wait) share it."""
-    return solve(OddsCase(1, balance, goal, loss_limit, 1.0, 0, currency))
+    return solve(Settings(balance=balance, goal=goal, loss_limit=loss_limit, currency=currency))
 
 
-def for_case(case: OddsCase) -> BestPolicy:
+def for_case(case: Settings) -> BestPolicy:
     return solve_amounts(case.balance, case.goal, case.loss_limit, case.currency)
 
 
-def _trivial(case: OddsCase, reason: str, most_regions: tuple) -> BestPolicy:
+def _trivial(case: Settings, reason: str, most_regions: tuple) -> BestPolicy:
     won = 1.0 if case.cents(case.goal) <= 0 else 0.0
     return BestPolicy(
         case=case,

@@ -12,7 +12,8 @@ from ..files import write_atomically
 from .report import LABELS
 from .solve import Odds
 
-COLOURS = {"Won": "#3a8d3a", "Table Limit": "#d08c2a", "Lost": "#b8383b", "Tied": "#777777"}
+# Won green, Table Limit amber, Lost red, Tied grey: in the order of the labels
+COLOURS = dict(zip(LABELS, ("#3a8d3a", "#d08c2a", "#b8383b", "#777777"), strict=True))
 
 
 def _figure(width=10, height=5.5):

@@ -3,101 +3,118 @@
 from __future__ import annotations
 
 import json
-from argparse import Namespace
+from dataclasses import dataclass
+from pathlib import Path
 
 from .. import chart
 from ..exit_codes import ExitCode
 from ..files import WriteFailed, remove_if_empty, run_folder
-from ..options import (
-    BadInput,
-    base_unit_warnings,
-    check_count,
-    check_money,
-    check_progression,
-    check_seeds,
-)
 from ..output import say
+from ..settings import BadInput, Settings, check_count, check_seeds
 from . import best_policy, policy_files
 from .report import as_json, lines, sweep_lines
 from .solve import CHART_SESSIONS, default_max_states, max_states_problem, sampled_final_balances
-from .sweep import case_of, combinations, solve_all, varied
+from .sweep import combinations, solve_all, varied
 
 
-def run(args: Namespace, prog: str) -> int:
-    settings = combinations(args)
+@dataclass(frozen=True)
+class OddsOptions:
+    """What only the odds command takes: the lists of a sweep (each setting
+    listed by name), the printing, the state budget and the sampled sessions."""
+
+    out: Path
+    lists: dict[str, list]
+    json: bool
+    max_states: int | None
+    sessions: int
+
+
+@dataclass(frozen=True)
+class _Run:
+    """The checked options of one run: its own folder, its budget, its sampled sessions."""
+
+    folder: Path
+    json: bool
+    max_states: int
+    sessions: int
+    seed: int
+
+
+def run(settings: Settings, options: OddsOptions, prog: str) -> int:
+    cases = combinations(settings, options.lists)
     warnings: dict[str, None] = {}
-    for one in settings:
+    for one in cases:
         warnings.update(dict.fromkeys(_check(one)))
-        best_policy.check_budget(case_of(one))
-    if args.max_states is not None:
-        check_count("max_states", args.max_states)
-        if problem := max_states_problem(args.max_states):
+        best_policy.check_budget(one.as_played())
+    if options.max_states is not None:
+        check_count("max_states", options.max_states)
+        if problem := max_states_problem(options.max_states):
             raise BadInput(problem)
-    check_count("sessions", args.sessions)
-    check_seeds(args.seed, args.sessions)
+    check_count("sessions", options.sessions)
+    check_seeds(settings.seed, options.sessions)
     # the charts go into a new folder of this run's own, checked before the solve
-    args.out = run_folder(args.out, "odds")
+    folder = run_folder(options.out, "odds")
     for warning in warnings:
         say(warning, error=True)
-    max_states = args.max_states or default_max_states()
+    this = _Run(folder, options.json, options.max_states or default_max_states(), options.sessions, settings.seed)
     results = None
     try:
-        results = solve_all([case_of(one) for one in settings], max_states, args.sessions, args.seed)
+        results = solve_all([one.as_played() for one in cases], this.max_states, this.sessions, this.seed)
         if len(results) == 1:
-            return _one(results[0], args, max_states, prog)
-        return _many(results, varied(args), args, prog)
+            return _one(results[0], this, prog)
+        return _many(results, varied(options.lists), this, prog)
     except KeyboardInterrupt:
         say("\nInterrupted: " + ("no odds were computed" if results is None else "the chart was not drawn"), error=True)
         return ExitCode.INTERRUPTED
     finally:
-        remove_if_empty(args.out)
+        remove_if_empty(folder)
 
 
-def _check(one: Namespace) -> list[str]:
-    """The options of one combination: raises BadInput, returns the warnings."""
-    check_money(one)
-    check_progression(one)
-    return base_unit_warnings(one, one.ladder_step)
+def _check(one: Settings) -> list[str]:
+    """The settings of one combination: raises BadInput, returns the warnings."""
+    one.check_money()
+    one.check_progression()
+    return one.base_unit_warnings()
 
 
-def _one(odds, args: Namespace, max_states: int, prog: str) -> int:
-    if args.json:  # one object: the files' names go into it, so they are written first
-        png, failed = _draw(lambda: _final_balance_png(odds, args))
-        policy_paths, policy_failed = _policy_files(odds, args)
+def _one(odds, this: _Run, prog: str) -> int:
+    if this.json:  # one object: the files' names go into it, so they are written first
+        png, failed = _draw(lambda: _final_balance_png(odds, this))
+        policy_paths, policy_failed = _policy_files(odds, this)
         data = as_json(odds)
         data["final_balance_png"] = None if png is None else str(png)
         data["best_policy"]["files"] = [str(path) for path in policy_paths]
         say(json.dumps(data))
         return _ended(failed or policy_failed, prog)
-    for line in lines(odds, max_states):  # the figures first: a chart that fails loses none of them
+    for line in lines(odds, this.max_states):  # the figures first: a chart that fails loses none of them
         say(line)
-    png, failed = _draw(lambda: _final_balance_png(odds, args))
-    policy_paths, policy_failed = _policy_files(odds, args)
+    png, failed = _draw(lambda: _final_balance_png(odds, this))
+    policy_paths, policy_failed = _policy_files(odds, this)
     written = ([] if png is None else [png]) + policy_paths
     if written:
         say("\nFiles written:\n" + "\n".join(f"  {path}" for path in written))
     return _ended(failed or policy_failed, prog)
 
 
-def _policy_files(odds, args: Namespace):
+def _policy_files(odds, this: _Run):
     """optimal_policy.csv and its chart, and the failure that kept them from being written."""
     try:
-        return policy_files.write_all(args.out, odds.best, chart.available()), None
+        return policy_files.write_all(this.folder, odds.best, chart.available()), None
     except WriteFailed as failed:
         return [], failed
 
 
-def _many(results, changing: list[str], args: Namespace, prog: str) -> int:
+def _many(results, changing: list[str], this: _Run, prog: str) -> int:
     shown = changing or ["base_unit"]
-    if args.json:
-        png, failed = _draw(lambda: _heatmap(results, shown, args))
+    if this.json:
+        png, failed = _draw(lambda: _heatmap(results, shown, this))
         ranked = sorted(results, key=lambda odds: odds.won, reverse=True)
         heatmap = None if png is None else str(png)
         say(json.dumps({"results": [as_json(odds) for odds in ranked], "heatmap_png": heatmap}))
         return _ended(failed, prog)
     for line in sweep_lines(results, shown):
         say(line)
-    png, failed = _draw(lambda: _heatmap(results, shown, args))
+    png, failed = _draw(lambda: _heatmap(results, shown, this))
     if png is not None:
         say(f"\nFiles written:\n  {png}")
     return _ended(failed, prog)
@@ -121,14 +138,14 @@ def _ended(failed: WriteFailed | None, prog: str) -> int:
     return ExitCode.WRITE_FAILED
 
 
-def _final_balance_png(odds, args: Namespace):
+def _final_balance_png(odds, this: _Run):
     from . import charts
 
     outcome = _labeller(odds)
-    path = args.out / "odds_final_balance.png"
+    path = this.folder / "odds_final_balance.png"
     if odds.method == "exact":
         return charts.final_balance_png(path, odds, outcome)
-    finals = sampled_final_balances(odds.case, args.seed, min(odds.sessions, CHART_SESSIONS))
+    finals = sampled_final_balances(odds.case, this.seed, min(odds.sessions, CHART_SESSIONS))
     return charts.sampled_final_balance_png(path, odds, finals, outcome)
 
 
@@ -139,7 +156,7 @@ def _labeller(odds):
     return lambda balance: native().label(settings, balance)
 
 
-def _heatmap(results, shown: list[str], args: Namespace):
+def _heatmap(results, shown: list[str], this: _Run):
     from . import charts
 
-    return charts.heatmap_png(args.out / "odds_heatmap.png", results, shown[0], shown[1] if len(shown) > 1 else None)
+    return charts.heatmap_png(this.folder / "odds_heatmap.png", results, shown[0], shown[1] if len(shown) > 1 else None)

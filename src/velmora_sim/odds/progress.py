@@ -14,7 +14,7 @@ from collections.abc import Callable, Iterator
 from contextlib import contextmanager
 from typing import TextIO
 
-from .case import OddsCase
+from ..settings import Settings
 
 SHOWN_AFTER = 1.0  # seconds
 
@@ -24,7 +24,7 @@ Report = Callable[[float, int], None]
 
 @contextmanager
 def peak_progress(
-    case: OddsCase, stream: TextIO | None = None, shown_after: float = SHOWN_AFTER
+    case: Settings, stream: TextIO | None = None, shown_after: float = SHOWN_AFTER
 ) -> Iterator[Report | None]:
     """Yields the report for the solver, or None where no bar is shown
     (the stream is not a terminal, or tqdm is not installed)."""

@@ -21,8 +21,8 @@ from typing import TYPE_CHECKING
 from .. import _odds
 from ..machine import physical_memory
 from ..session_statistics import spread_from_sums, wilson_interval
+from ..settings import MISS, Settings, mean_spins_to_wait
 from . import FALLBACK_SESSIONS
-from .case import OddsCase
 
 if TYPE_CHECKING:
     from .best_policy import BestPolicy
@@ -37,8 +37,6 @@ BOLD_PLAY_TOLERANCE = 1e-15
 BOLD_PLAY_MAX_GRID = 200_000  # balances bold play reaches from the start: a few dozen for round amounts
 MEMORY_BUDGET = 1024**3  # for the states held at once, shared by the processes of a sweep
 CHART_SESSIONS = 20_000  # the sampled sessions replayed for an estimate's chart
-POCKETS = _odds.POCKETS
-SCHEME_NUMBERS = len(_odds.STRAIGHTS)  # results that count as hits for the wait
 
 
 def native():
@@ -68,7 +66,7 @@ def max_states_problem(max_states: int) -> str | None:
 
 @dataclass
 class Odds:
-    case: OddsCase
+    case: Settings
     method: str  # "exact" or "monte carlo"
     outcomes: dict  # label -> probability
     expected_final_balance: float
@@ -108,14 +106,14 @@ class Odds:
         return round(self.case.balance, 2) - self.bold_play_expected_final
 
 
-def ceiling(case: OddsCase) -> float:
+def ceiling(case: Settings) -> float:
     """No scheme reaches +goal before -loss limit more often on a wheel that
     favours the house (optional stopping: E[final] <= initial)."""
     goal, loss = round(case.goal, 2), round(case.loss_limit, 2)
     return loss / (goal + loss)
 
 
-def bold_play(case: OddsCase) -> tuple[float | None, float | None]:
+def bold_play(case: Settings) -> tuple[float | None, float | None]:
     """P(goal) and expected final balance of bold play on one even-money bet."""
     result = native().bold_play(
         case.cents(case.balance),
@@ -135,9 +133,8 @@ def waiting_rounds(wait: int) -> tuple[list[float], float]:
     """Expected rounds until `wait` misses in a row, from k misses already
     seen (k = 0 .. wait - 1), and the same from the start-up history (its
     misses as the session counts them, over random results)."""
-    q = (POCKETS - SCHEME_NUMBERS) / POCKETS
-    p = 1 - q
-    fresh = (1 - q**wait) / (p * q**wait)
+    q, p = MISS, 1 - MISS
+    fresh = mean_spins_to_wait(wait)
     from_k = [fresh]
     for _ in range(1, wait):  # E[k+1] = (E[k] - 1 - p E[0]) / q
         from_k.append((from_k[-1] - 1 - p * fresh) / q)
@@ -146,7 +143,7 @@ def waiting_rounds(wait: int) -> tuple[list[float], float]:
 
 
 def exact_or_sampled(
-    case: OddsCase,
+    case: Settings,
     max_states: int,
     sessions: int = FALLBACK_SESSIONS,
     seed: int = 0,
@@ -156,7 +153,7 @@ def exact_or_sampled(
     return odds_of(case, solve_exact(case, max_states), sessions, seed, started)
 
 
-def solve_exact(case: OddsCase, max_states: int, progress: Report | None = None) -> dict:
+def solve_exact(case: Settings, max_states: int, progress: Report | None = None) -> dict:
     """The native exact solve; incomplete when a peak has more states than
     `max_states`. `progress(peak, states)` is called as each peak's solve begins."""
     try:
@@ -165,7 +162,7 @@ def solve_exact(case: OddsCase, max_states: int, progress: Report | None = None)
         return {"complete": False, "states": 0, "held_states": 0}
 
 
-def odds_of(case: OddsCase, solved: dict, sessions: int, seed: int, started: float) -> Odds:
+def odds_of(case: Settings, solved: dict, sessions: int, seed: int, started: float) -> Odds:
     """The odds of an exact solve, or sampled ones where it did not complete;
     `started` is when the solve began, for the time it took."""
     if not solved["complete"]:
@@ -195,7 +192,7 @@ def odds_of(case: OddsCase, solved: dict, sessions: int, seed: int, started: flo
     )
 
 
-def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_seen: int, held: int) -> Odds:
+def _sampled(case: Settings, sessions: int, seed: int, started: float, states_seen: int, held: int) -> Odds:
     totals = native().sessions(case.native(), seed, sessions)
     n = totals["sessions"]
     outcomes = {label: count / n for label, count in totals["outcomes"].items()}
@@ -221,7 +218,7 @@ def _sampled(case: OddsCase, sessions: int, seed: int, started: float, states_se
     )
 
 
-def sampled_final_balances(case: OddsCase, seed: int, count: int) -> list[float]:
+def sampled_final_balances(case: Settings, seed: int, count: int) -> list[float]:
     """The final balances of the first `count` sampled sessions, replayed one by one."""
     settings = case.native()
     return [native().session(settings, seed + k)[1] for k in range(count)]

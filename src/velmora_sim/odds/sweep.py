@@ -7,35 +7,26 @@ import multiprocessing
 import os
 import signal
 import time
-from argparse import Namespace
 from contextlib import nullcontext
 
-from ..options import LISTABLE
+from ..settings import Settings, settings_from
 from . import best_policy
-from .case import OddsCase
 from .progress import peak_progress
 from .solve import Odds, odds_of, solve_exact
 
 
-def combinations(args: Namespace) -> list[Namespace]:
-    """One namespace per combination of the listed values, in the order given."""
-    values = [_as_list(getattr(args, name)) for name in LISTABLE]
+def combinations(settings: Settings, lists: dict[str, list]) -> list[Settings]:
+    """The settings of every combination of the listed values, in the order given."""
+    names = list(lists)
     return [
-        Namespace(**{**vars(args), **dict(zip(LISTABLE, chosen, strict=True))}) for chosen in itertools.product(*values)
+        settings_from({**settings.values(), **dict(zip(names, chosen, strict=True))})
+        for chosen in itertools.product(*lists.values())
     ]
 
 
-def _as_list(value) -> list:
-    return value if isinstance(value, list) else [value]
-
-
-def varied(args: Namespace) -> list[str]:
-    return [name for name in LISTABLE if isinstance(getattr(args, name), list) and len(set(getattr(args, name))) > 1]
-
-
-def case_of(args: Namespace) -> OddsCase:
-    ladder_step = float(args.ladder_step)  # as the session hands it to the strategy
-    return OddsCase(args.base_unit, args.balance, args.goal, args.loss_limit, ladder_step, args.wait, args.currency)
+def varied(lists: dict[str, list]) -> list[str]:
+    """The listed settings that take more than one value."""
+    return [name for name, values in lists.items() if len(set(values)) > 1]
 
 
 def _quiet_worker():
@@ -52,7 +43,7 @@ def _solve(job, show_progress: bool = False) -> Odds:
     return odds
 
 
-def solve_all(cases: list[OddsCase], max_states: int, sessions: int, seed: int) -> list[Odds]:
+def solve_all(cases: list[Settings], max_states: int, sessions: int, seed: int) -> list[Odds]:
     """Solves every case, on as many processes as there are cores and cases;
     the state budget (the states held at once, so memory) is shared between them."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))

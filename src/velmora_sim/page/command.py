@@ -8,31 +8,33 @@ and one folder of records and charts per session played (`sessions/`).
 from __future__ import annotations
 
 import os
+from dataclasses import dataclass
+from pathlib import Path
 
 from ..exit_codes import ExitCode
 from ..files import run_folder
-from ..options import (
-    base_unit_warnings,
-    check_count,
-    check_money,
-    check_single_values,
-    check_table,
-    require_strategy,
-)
 from ..output import say
+from ..session import require_strategy
+from ..settings import Settings, check_count
 from .form_session import FormSessions
 from .install import InstallFailed, copy_host_page, install_strategy
 from .server import PageServer
 
 
-def run(args, prog: str) -> int:
-    check_single_values(args)
-    check_money(args)
-    check_table(args)
-    check_count("seed", args.seed, lowest=0)
-    warnings = base_unit_warnings(args)  # the ladder step comes with each form
+@dataclass(frozen=True)
+class PageOptions:
+    """What only the page command takes."""
+
+    out: Path
+
+
+def run(settings: Settings, options: PageOptions, prog: str) -> int:
+    settings.check_money()
+    settings.check_table()
+    check_count("seed", settings.seed, lowest=0)
+    warnings = settings.base_unit_warnings(with_ladder_step=False)  # the ladder step comes with each form
     require_strategy()
-    folder = run_folder(args.out, "page")
+    folder = run_folder(options.out, "page")
     for warning in warnings:
         say(warning, error=True)
     page = copy_host_page(folder / "page")
@@ -41,7 +43,7 @@ def run(args, prog: str) -> int:
     except InstallFailed as failed:
         say(f"{prog}: error: the installer did not patch {page}:\n{failed}", error=True)
         return ExitCode.INSTALL_FAILED
-    return serve(page, FormSessions(args, folder, announce=_announce), prog)
+    return serve(page, FormSessions(settings, folder, announce=_announce), prog)
 
 
 def _announce(line: str) -> None:

@@ -11,10 +11,8 @@ are shared by every session of the process.
 
 from __future__ import annotations
 
-import argparse
 import contextlib
 import json
-import math
 import os
 import threading
 from collections.abc import Callable
@@ -22,9 +20,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from ..files import WriteFailed, failure_reason, remove_if_empty, write_atomically
-from ..options import BadInput, check_session, play_settings
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
+from ..settings import BadInput, Settings, form_word
 from .form_reading import Reading, ladder_step_reading, wait_reading
 
 PLAYED_STRATEGY = "Velmora"
@@ -106,12 +104,12 @@ def _environment(name: str, value: str):
 class FormSessions:
     """Plays the sessions the page's form asks for, one at a time.
 
-    `args` are the command's parsed options: the session's amounts, table and
-    seed. Session k plays the seed `args.seed` + k - 1 and writes into its own
-    folder under `folder`/sessions."""
+    `settings` are the command's: the session's amounts, table and seed.
+    Session k plays the seed `settings.seed` + k - 1, with the form's wait and
+    ladder step, and writes into its own folder under `folder`/sessions."""
 
-    def __init__(self, args: argparse.Namespace, folder: Path, announce: Callable[[str], None] = silent):
-        self.args = args
+    def __init__(self, settings: Settings, folder: Path, announce: Callable[[str], None] = silent):
+        self.settings = settings
         self.announce = announce
         self.folder = Path(folder)
         self.appdata = self.folder / "appdata"
@@ -141,13 +139,12 @@ class FormSessions:
         if chosen != PLAYED_STRATEGY:
             raise Refused(f"this table plays the {PLAYED_STRATEGY} strategy only (the form chose {chosen!r})")
         wait, ladder_step = load_velmora().process_velmora_data(form)
-        options = self._form_options(wait, ladder_step)
         try:
-            warnings = check_session(options)
-        except BadInput as problem:  # in the words of the form, not of the command's options
-            raise Refused(str(problem).replace("--wait", "wait").replace("--ladder-step", "ladder step")) from None
-        settings = play_settings(options)
-        settings.from_settings_file = True
+            settings = self.settings.for_form(wait, ladder_step, self.settings.seed + self.played)
+            warnings = settings.check_session(form_word)  # in the words of the form, not of the options
+        except BadInput as problem:
+            raise Refused(str(problem)) from None
+        settings = settings.as_played()
         number = self.played + 1
         session_folder = self.folder / "sessions" / f"{number:03d}-seed{settings.seed}"
         try:
@@ -192,11 +189,3 @@ class FormSessions:
         except WriteFailed as failed:
             self.announce(str(failed))
             return None
-
-    def _form_options(self, wait: int, ladder_step: float) -> argparse.Namespace:
-        """The command's options with the form's settings, checked as the command checks its own."""
-        if not math.isfinite(ladder_step):
-            raise Refused(f"a ladder step of {ladder_step} cannot be staked")
-        return argparse.Namespace(
-            **{**vars(self.args), "wait": wait, "ladder_step": ladder_step, "seed": self.args.seed + self.played}
-        )
