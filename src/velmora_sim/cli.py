@@ -76,6 +76,7 @@ _PAGE_EXITS = {
     ExitCode.INTERRUPTED: "stopped by Ctrl-C, the way the server always ends",
 }
 
+
 @dataclass(frozen=True)
 class Command:
     """A command of the command line: what its parser, its --help and its run are made from."""
@@ -400,9 +401,9 @@ def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]
     return args, command
 
 
-def settings_and_options(command: str, args: argparse.Namespace, record: type) -> tuple[Settings, object]:
-    """The settings the named command plays or solves sessions with, and its
-    `record` of the options only that command takes (for odds: with the lists
+def settings_and_options(command: str, args: argparse.Namespace) -> tuple[Settings, object]:
+    """The settings the named command plays or solves sessions with, and the
+    record of the options only that command takes (for odds: with the lists
     given, each setting holding its list's first value). A list given to
     another command is refused."""
     values = vars(args)
@@ -410,15 +411,19 @@ def settings_and_options(command: str, args: argparse.Namespace, record: type) -
     if lists and command != "odds":
         raise BadInput(f"{option(next(iter(lists)))} takes a list only with the odds command")
     settings = settings_from({**values, **{name: listed[0] for name, listed in lists.items()}})
+    record = getattr(_module(COMMANDS[command]), COMMANDS[command].record)
     own = {**values, "lists": lists}
     return settings, record(**{one.name: own[one.name] for one in dataclasses.fields(record)})
 
 
+def _module(command: Command):
+    """The module that runs the command, imported only when it runs."""
+    return importlib.import_module(command.module, __package__)
+
+
 def _run_command(command: Command, args: argparse.Namespace, prog: str) -> int:
-    """Imports the command's module, only now that it runs, and runs it."""
-    module = importlib.import_module(command.module, __package__)
-    settings, options = settings_and_options(command.name, args, getattr(module, command.record))
-    return module.run(settings, options, prog)
+    settings, options = settings_and_options(command.name, args)
+    return _module(command).run(settings, options, prog)
 
 
 def main(argv=None) -> int:

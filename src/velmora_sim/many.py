@@ -13,10 +13,10 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 from . import chart
-from ._odds import POCKETS
+from ._odds import OUTCOMES, POCKETS  # the strategy's outcome labels; the wheel's pockets
 from .chips import fmt
 from .files import write_atomically
-from .outcomes import OUTCOME_NOTE, OUTCOMES
+from .outcomes import OUTCOME_NOTE
 from .output import silent
 from .progress_bar import with_progress
 from .session import load_velmora, play
@@ -64,9 +64,7 @@ def summarise(seed: int, run) -> SessionSummary:
     )
 
 
-def play_many(
-    settings: Settings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress
-) -> ManyRun:
+def play_many(settings: Settings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
     base_seed = settings.seed if settings.seed is not None else random.randrange(2**32)

@@ -6,9 +6,6 @@ words a player reads beside them: after one session (and in `play --help`),
 and under the summary of many.
 """
 
-from ._odds import OUTCOMES  # the strategy's own labels, in the native core's order
-
-
 # Under the summary of many sessions.
 OUTCOME_NOTE = (
     '"Table Limit" is the strategy\'s label for every other stop: neither up by the goal, nor below the loss limit, '

@@ -14,8 +14,8 @@ import pytest
 from velmora_sim import chart, cli
 from velmora_sim.files import WriteFailed
 from velmora_sim.odds import charts, policy_files
-from velmora_sim.odds.case import OddsCase
 from velmora_sim.odds.report import JSON_KEYS
+from velmora_sim.settings import Settings
 
 EXACT_DEFAULTS = 0.6902017018843397
 
@@ -112,7 +112,7 @@ def test_the_json_of_an_estimate_keeps_the_exact_shares_of_its_sessions(capsys, 
     options = ["--out", str(tmp_path), "--max-states", "10", "--sessions", "1000", "--seed", "5"]
     status, report, _ = odds(capsys, *options)
     assert status == 0 and report["estimate"] is True
-    case = OddsCase(**report["settings"])
+    case = Settings(**report["settings"])
     played = Counter(odds_core.session(case.native(), 5 + k)[0] for k in range(1000))
     shares = {label: report[key] for label, key in JSON_KEYS.items()}
     assert shares == {label: played[label] / 1000 for label in JSON_KEYS}  # the counts' ratios, correctly rounded

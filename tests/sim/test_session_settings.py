@@ -8,7 +8,7 @@ import pytest
 from test_table_cli import OWN_OPTIONS
 
 from velmora_sim import cli
-from velmora_sim.options import ExitCode
+from velmora_sim.exit_codes import ExitCode
 from velmora_sim.settings import BadInput, form_word
 
 
