@@ -23,12 +23,14 @@ fi
 .venv/bin/python scripts/portability_lint.py
 
 build=build/cp1252
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 # GCC, whatever CXX says: only GCC takes another execution character set.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_CXX_FLAGS=-fexec-charset=CP1252 -DVELMORA_WERROR=ON \
   -DPython_EXECUTABLE="$PWD/.venv/bin/python" \
   -Dpybind11_DIR="$(.venv/bin/python -m pybind11 --cmakedir)" >/dev/null
-cmake --build "$build"
+cmake --build "$build" --parallel
 echo "cp1252 build: Velmora, Plinthor and _odds, warning-free"
 
 # The folder comes before the installed modules on the path; the tests must
