@@ -14,7 +14,7 @@ namespace {
 constexpr int kPockets = 37;
 constexpr int kMostCovered = 35;   // c = 36 never helps (see the header)
 constexpr double kSwitch = 1e-14;  // a better layout must win by more than this
-constexpr long kMostSweeps = 1'000'000;
+constexpr std::int64_t kMostSweeps = 1'000'000;
 
 // The grid of one setting: cells, and which stakes per region the chips form.
 struct Grid {
@@ -165,12 +165,12 @@ std::int64_t up_of(const Policy& policy, std::int64_t i, std::int64_t top) {
 // the cells without a bet stay as given), until a sweep changes nothing by
 // more than `tolerance` times the largest value, or rounding alone is left
 // (no new smallest change for kSettled sweeps). Returns the sweeps made.
-constexpr long kSettled = 64;
+constexpr std::int64_t kSettled = 64;
 
 template <typename Reward>
-long evaluate(const Policy& policy, std::int64_t top, std::vector<double>& x, Reward reward, double tolerance,
-              const std::function<void()>& poll) {
-    long sweeps = 0, since_smallest = 0;
+std::int64_t evaluate(const Policy& policy, std::int64_t top, std::vector<double>& x, Reward reward,
+                      double tolerance, const std::function<void()>& poll) {
+    std::int64_t sweeps = 0, since_smallest = 0;
     double smallest = std::numeric_limits<double>::infinity();
     for (;;) {
         double change = 0, largest = 0;

@@ -71,7 +71,7 @@ struct PolicyResult {
     double evaluation_error = 0;     // bound on the error of the evaluated values
     double gap = 0;                  // bound on (class optimum - won)
     int iterations = 0;              // policy improvements
-    long sweeps = 0;                 // evaluation sweeps
+    std::int64_t sweeps = 0;         // evaluation sweeps
     std::size_t layouts = 0;         // distinct (c, T) of the class within the grid
     std::size_t bytes = 0;           // memory of the solve's largest arrays
 };
@@ -83,7 +83,7 @@ PolicyResult solve_best_policy(const PolicySettings& settings, const std::functi
 // single bet of each kind, no pruning) until no value moves by `tolerance`.
 struct PlainResult {
     double won = 0;
-    long sweeps = 0;
+    std::int64_t sweeps = 0;
 };
 PlainResult plain_value_iteration(const PolicySettings& settings, double tolerance,
                                   const std::function<void()>& poll);

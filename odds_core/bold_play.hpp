@@ -30,7 +30,7 @@ struct BoldPlayResult {
     bool solved = false;  // false: more than max_grid balances are reachable
     double won = 0;
     double expected_final = 0;  // cents
-    long sweeps = 0;
+    std::int64_t sweeps = 0;
 };
 
 BoldPlayResult solve_bold_play(const BoldPlaySettings& settings, std::size_t max_grid, double tolerance,

@@ -40,7 +40,7 @@ struct ExactResult {
     double expected_resets = 0;   // resets after which the session goes on
     bool first_pass_stops_at_limit = false;
     double unresolved = 0;        // probability still in play when the solve stopped
-    long sweeps = 0;              // passes over the states of a cycle (or of a peak, by sweeps)
+    std::int64_t sweeps = 0;      // passes over the states of a cycle (or of a peak, by sweeps)
     std::size_t bytes = 0;        // the most memory held by the solve at once
     std::vector<std::pair<double, double>> final_balances;  // (balance, probability), ascending
 };

@@ -76,7 +76,7 @@ py::dict exact_by_sweeps(const py::dict& settings, std::size_t max_states, doubl
     return exact_dict(odds::solve_exact_by_sweeps(settings_from(settings), max_states, tolerance, check_signals));
 }
 
-py::dict sessions(const py::dict& settings, std::int64_t first_seed, long count) {
+py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_t count) {
     const odds::SessionTotals t = odds::play_sessions(settings_from(settings), first_seed, count, check_signals);
     py::dict out;
     std::array<double, 4> counts{};

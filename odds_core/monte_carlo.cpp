@@ -145,12 +145,12 @@ SessionEnd play_session(Model& model, std::int64_t seed) {
     return play_on(model, wheel);
 }
 
-SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, long count,
+SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, std::int64_t count,
                             const std::function<void()>& poll) {
     Model model(settings);
     SessionTotals totals;
     Wheel wheels[Wheel::kLanes];
-    for (long k = 0; k < count; ++k) {
+    for (std::int64_t k = 0; k < count; ++k) {
         if ((k & 0x3fff) == 0) poll();
         const int lane = static_cast<int>(k % Wheel::kLanes);
         if (lane == 0) Wheel::seed_lanes(first_seed + k, wheels);

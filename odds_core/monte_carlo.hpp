@@ -28,8 +28,8 @@ constexpr int kEarlierResults = 20;
 struct SessionEnd {
     Outcome outcome;
     double final_balance;
-    long spins;    // spins with a bet
-    long rounds;   // results read, waiting included
+    std::int64_t spins;   // spins with a bet
+    std::int64_t rounds;  // results read, waiting included
     double wagered;
 };
 
@@ -39,13 +39,13 @@ SessionEnd play_session(Model& model, std::int64_t seed);
 std::vector<int> wheel_results(std::int64_t seed, std::size_t count);
 
 struct SessionTotals {
-    long sessions = 0;
-    std::array<long, 4> outcome{};
+    std::int64_t sessions = 0;
+    std::array<std::int64_t, 4> outcome{};
     double final_sum = 0, final_square_sum = 0, spins = 0, rounds = 0, wagered = 0;
 };
 
 // Seeds first_seed, first_seed + 1, ...; `poll` is called now and then.
-SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, long count,
+SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, std::int64_t count,
                             const std::function<void()>& poll);
 
 }  // namespace odds

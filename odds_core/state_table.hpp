@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/builtins.hpp"
 #include "odds_core/mix_hash.hpp"
 
 namespace odds {
@@ -68,7 +69,7 @@ public:
     // Starts loading the slot where a lookup of `key` begins: the few
     // lookups of one state's successors then wait for memory together.
     void prefetch(const StateKey& key) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash(key) & (slots_.size() - 1)]);
+        if (!slots_.empty()) common::prefetch(&slots_[hash(key) & (slots_.size() - 1)]);
     }
 
     // The number of `key`, adding it when new; `added` tells which.

@@ -76,7 +76,7 @@ inline py::object item(py::handle sequence, Py_ssize_t index) {
 
 // `sequence[:-1]`
 inline py::object drop_last(py::handle sequence) {
-    py::object stop = checked(PyLong_FromLong(-1));
+    py::object stop = checked(PyLong_FromLongLong(-1));
     py::object slice = checked(PySlice_New(nullptr, stop.ptr(), nullptr));
     return checked(PyObject_GetItem(sequence.ptr(), slice.ptr()));
 }

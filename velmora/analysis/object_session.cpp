@@ -1,6 +1,8 @@
 // The session on Python objects: any argument types, any `random`.
 #include "velmora/analysis/session.hpp"
 
+#include <cstdint>
+
 #include "common/python/names.hpp"
 #include "common/python/statements.hpp"
 #include "velmora/endless/endless.hpp"
@@ -11,7 +13,7 @@ namespace python = common::python;
 
 namespace {
 
-void check_signals_now_and_then(unsigned long& spins) {
+void check_signals_now_and_then(std::uint64_t& spins) {
     if ((++spins & 4095u) == 0 && PyErr_CheckSignals() < 0) throw py::error_already_set();
 }
 
@@ -22,7 +24,7 @@ SessionOutcome play_objects(const SimulatorArgs& args, ObjectSession session) {
     py::object balance = std::move(session.balance);
     std::vector<py::object>& fibonacci = session.fibonacci;
     std::size_t i = session.position;
-    unsigned long spins = 0;
+    std::uint64_t spins = 0;
     for (;;) {
         py::object threshold = (args.initial_balance - args.max_loss) + (thirteen * args.base_unit) * fibonacci[i];
         if (!python::ge(balance, threshold)) break;

@@ -22,15 +22,15 @@ void read_state(py::handle instance, RouletteDraws& draws) {
     py::object state = base_method(instance, "getstate")(instance);
     if (!PyTuple_CheckExact(state.ptr()) || PyTuple_GET_SIZE(state.ptr()) != mt::kWords + 1) bad_state();
     std::uint32_t words[mt::kWords];
-    unsigned long next_word = 0;
+    std::uint64_t next_word = 0;
     for (int k = 0; k <= mt::kWords; ++k) {
-        unsigned long value = PyLong_AsUnsignedLong(PyTuple_GET_ITEM(state.ptr(), k));
-        if (value == static_cast<unsigned long>(-1) && PyErr_Occurred()) throw py::error_already_set();
+        const std::uint64_t value = PyLong_AsUnsignedLongLong(PyTuple_GET_ITEM(state.ptr(), k));
+        if (value == static_cast<std::uint64_t>(-1) && PyErr_Occurred()) throw py::error_already_set();
         if (k < mt::kWords) {
-            if (value > 0xffffffffUL) bad_state();
+            if (value > 0xffffffffU) bad_state();
             words[k] = static_cast<std::uint32_t>(value);
         } else {
-            if (value > static_cast<unsigned long>(mt::kWords)) bad_state();
+            if (value > static_cast<std::uint64_t>(mt::kWords)) bad_state();
             next_word = value;
         }
     }
@@ -41,11 +41,11 @@ void write_state(py::handle instance, const RouletteDraws& draws) {
     py::tuple state(mt::kWords + 1);
     const std::uint32_t* words = draws.words();
     for (int k = 0; k < mt::kWords; ++k) {
-        PyObject* word = PyLong_FromUnsignedLong(words[k]);
+        PyObject* word = PyLong_FromUnsignedLongLong(words[k]);
         if (!word) throw py::error_already_set();
         PyTuple_SET_ITEM(state.ptr(), k, word);
     }
-    PyObject* position = PyLong_FromLong(draws.next_word());
+    PyObject* position = PyLong_FromLongLong(draws.next_word());
     if (!position) throw py::error_already_set();
     PyTuple_SET_ITEM(state.ptr(), mt::kWords, position);
     base_method(instance, "setstate")(instance, state);
@@ -90,12 +90,12 @@ void SharedGenerator::hand_back() {
 }
 
 int SharedGenerator::draw_direct() {
-    static PyObject* const six = PyLong_FromLong(6);  // a small int: immortal
+    static PyObject* const six = PyLong_FromLongLong(6);  // a small int: immortal
     --direct_left_;
     for (;;) {
         PyObject* bits = PyObject_CallOneArg(getrandbits_.ptr(), six);
         if (!bits) return -1;
-        long value = PyLong_AsLong(bits);
+        const long long value = PyLong_AsLongLong(bits);
         Py_DECREF(bits);
         if (value < 37) return static_cast<int>(value);
     }

@@ -13,6 +13,7 @@
 #include "velmora/engine/progression.hpp"
 
 #include "common/python/statements.hpp"
+#include "common/utf8_text.hpp"
 #include "velmora/engine/log_line.hpp"
 #include "velmora/engine/table_rules.hpp"
 
@@ -26,8 +27,13 @@ using progression::Move;
 
 namespace {
 
+namespace utf8 = common::utf8;
+
+constexpr auto kArrow = utf8::join(" ", utf8::kRightArrow, " ");
+constexpr auto kLessBy = utf8::join(" (", utf8::kMinusSign);
+
 void log_ladder_move(const char* what, py::handle prev, py::handle now, const char* sign, py::handle step) {
-    log_line({py::str(what), python::str_of(prev), py::str(" \u2192 "), python::str_of(now), py::str(sign),
+    log_line({py::str(what), python::str_of(prev), py::str(kArrow.data()), python::str_of(now), py::str(sign),
               python::str_of(step), py::str(")")});
 }
 
@@ -82,7 +88,7 @@ void Progression::log_move(Move move, const py::object& prev) const {
             log_ladder_move("[VL] Step3 loss: ladder ", prev, ladder_, " (+", ladder_step_);
             break;
         case Move::LadderDown:
-            log_ladder_move("[VL] Step3 win: not in profit, ladder ", prev, ladder_, " (\u2212", ladder_step_);
+            log_ladder_move("[VL] Step3 win: not in profit, ladder ", prev, ladder_, kLessBy.data(), ladder_step_);
             break;
         case Move::Reset:
         case Move::NextStep:

@@ -22,6 +22,7 @@
 #include "velmora/engine/session.hpp"
 
 #include "common/python/statements.hpp"
+#include "common/utf8_text.hpp"
 #include "velmora/endless/endless.hpp"
 #include "velmora/engine/log_line.hpp"
 #include "velmora/engine/table_rules.hpp"
@@ -204,7 +205,10 @@ void Session::place_step3_entry() {
     host_.sleep(kSettleDelay);
     placement_.place_corners_oldway(args_.base_unit, layout_.CORNER_TL_INDICES);
     host_.click_at_double(args_.initial_balance);
-    log_line({py::str("[VL] Step 3 entry: repeat + add corners + double once \u2192 2\u00d7 base on all regions")});
+    namespace utf8 = common::utf8;
+    static constexpr auto line = utf8::join("[VL] Step 3 entry: repeat + add corners + double once ", utf8::kRightArrow,
+                                            " 2", utf8::kTimes, " base on all regions");
+    log_line({py::str(line.data())});
 }
 
 // base_unit x step3_mult, rounded to cents, on all 31 regions in one pass.
