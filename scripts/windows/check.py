@@ -20,8 +20,6 @@ ROOT = Path(__file__).resolve().parents[2]
 HERE = ROOT / "build" / "windows"
 PYTHON = HERE / "python" / "python.exe"
 LINUX_PYTHON = ROOT / ".venv" / "bin" / "python"  # scripts/test.sh's, with the Linux wheel
-WINDOWS_SUITE = ["tests/module", "tests/engine", "tests/settings", "tests/placement", "tests/analysis"]
-WINDOWS_SUITE += ["tests/plinthor", "tests/odds", "tests/sim/test_files.py", "tests/sim/test_machine.py"]
 # velmora-play as a Windows user runs it, each with its output in a file.
 COMMANDS = {
     "play": ["--seed", "3"],
@@ -40,7 +38,9 @@ def on_windows(*arguments: str) -> int:
     """Runs the Windows interpreter under Wine. Wine 8 gives it working
     standard handles only on a terminal, so it runs on one (`script`), and
     whatever it must keep it writes to files itself."""
-    environment = {**os.environ, "WINEPREFIX": str(HERE / "wine"), "WINEDEBUG": "-all"}
+    # A bare interpreter: a tool it lacks (node, a browser) skips its test, as outside CI.
+    environment = {key: value for key, value in os.environ.items() if key != "CI"}
+    environment |= {"WINEPREFIX": str(HERE / "wine"), "WINEDEBUG": "-all"}
     command = shlex.join(["wine", str(PYTHON), *arguments])
     return subprocess.run(
         ["script", "-qec", command, "/dev/null"],
@@ -53,8 +53,7 @@ def on_windows(*arguments: str) -> int:
 
 def suite() -> tuple[int, str]:
     report = HERE / "suite.txt"
-    arguments = ["-q", "-p", "no:cacheprovider", *WINDOWS_SUITE]
-    status = on_windows(windows_path(ROOT / "scripts" / "windows" / "run_pytest.py"), windows_path(report), *arguments)
+    status = on_windows(windows_path(ROOT / "scripts" / "windows" / "run_pytest.py"), windows_path(report), "-q")
     lines = report.read_text(encoding="utf-8").splitlines() if report.exists() else ["no report was written"]
     failures = [line for line in lines if line.startswith(("FAILED", "ERROR"))]
     for line in failures:

@@ -1,4 +1,5 @@
-"""Runs pytest on the Windows interpreter with its report in a file.
+"""Runs the Windows suite (suite.py) on the Windows interpreter under Wine,
+with its report in a file.
 
     python.exe run_pytest.py REPORT [PYTEST ARGUMENTS]
 
@@ -10,7 +11,10 @@ to REPORT instead, as it would to a log file, and the exit status is its.
 import os
 import sys
 
-import pytest
+# The embeddable interpreter's ._pth file leaves the script's own folder off the path.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import suite  # noqa: E402
 
 
 def main() -> int:
@@ -18,8 +22,9 @@ def main() -> int:
     os.environ.setdefault("COLUMNS", "160")
     with open(report, "w", encoding="utf-8") as out:
         sys.stdout = sys.stderr = out
+        sys.argv[1:] = arguments
         try:
-            return int(pytest.main(arguments))
+            return suite.main()
         finally:
             sys.stdout, sys.stderr = sys.__stdout__, sys.__stderr__
 
