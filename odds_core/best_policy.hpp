@@ -79,15 +79,6 @@ struct PolicyResult {
 // `poll` is called now and then; it may throw to abandon the solve.
 PolicyResult solve_best_policy(const PolicySettings& settings, const std::function<void()>& poll);
 
-// The baseline: plain value iteration (Jacobi sweeps from 0, every allowed
-// single bet of each kind, no pruning) until no value moves by `tolerance`.
-struct PlainResult {
-    double won = 0;
-    long sweeps = 0;
-};
-PlainResult plain_value_iteration(const PolicySettings& settings, double tolerance,
-                                  const std::function<void()>& poll);
-
 // Bytes the solver needs per cell at most, for sizing the memory budget.
 std::size_t best_policy_bytes_per_state();
 

@@ -2,9 +2,7 @@
 //
 //     OUTCOMES = ("Won", "Table Limit", "Lost", "Tied")
 //     LIMIT_KINDS = ("straight_up", "split", ..., "even_chance")   # index: the table maximum's
-//     SPLITS, STRAIGHTS, CORNER_TOP_LEFTS, REGIONS_AT_STEP, GROSS_RETURN, LADDER_START,
-//     POCKETS, HISTORY_LENGTH
-//     RESULT_CLASSES = [(straight, splits, corners, pockets), ...]   # the miss first
+//     STRAIGHTS, REGIONS_AT_STEP, GROSS_RETURN, LADDER_START, POCKETS, HISTORY_LENGTH
 //
 //     label(settings, balance) -> str       # the outcome label of a final balance
 //     trace(settings, history, latest, results) -> {"spins": [...], "stop": ..., "label": ...}
@@ -119,12 +117,7 @@ py::tuple names(const std::array<const char*, N>& texts) {
 void bind_scheme(py::module_& m) {
     m.attr("OUTCOMES") = names(scheme::kOutcomeLabels);
     m.attr("LIMIT_KINDS") = names(scheme::kLimitKindNames);
-    py::list splits;
-    for (auto [low, high] : scheme::kSplits) splits.append(py::make_tuple(low, high));
-    m.attr("SPLITS") = py::tuple(splits);
     m.attr("STRAIGHTS") = py::tuple(py::cast(std::vector<int>(scheme::kStraights.begin(), scheme::kStraights.end())));
-    m.attr("CORNER_TOP_LEFTS") =
-        py::tuple(py::cast(std::vector<int>(scheme::kCornerTopLefts.begin(), scheme::kCornerTopLefts.end())));
     py::dict regions;
     for (int step = 1; step <= scheme::kLastStep; ++step) regions[py::int_(step)] = scheme::regions_at(step);
     m.attr("REGIONS_AT_STEP") = regions;
@@ -136,9 +129,6 @@ void bind_scheme(py::module_& m) {
     m.attr("LADDER_START") = scheme::kLadderStart;
     m.attr("POCKETS") = scheme::kPockets;
     m.attr("HISTORY_LENGTH") = scheme::kHistoryLength;
-    py::list classes;
-    for (const ResultClass& c : result_classes()) classes.append(py::make_tuple(c.straight, c.splits, c.corners, c.count));
-    m.attr("RESULT_CLASSES") = classes;
     m.def("label", &label, py::arg("settings"), py::arg("balance"));
     m.def("trace", &trace, py::arg("settings"), py::arg("history"), py::arg("latest"), py::arg("results"));
     m.def("start_up_misses", &start_up_misses_distribution);
