@@ -7,11 +7,13 @@
 #include <limits>
 #include <numeric>
 
+#include "common/scheme.hpp"
+
 namespace odds {
 
 namespace {
 
-constexpr int kPockets = 37;
+constexpr int kPockets = common::scheme::kPockets;
 constexpr int kMostCovered = 35;   // c = 36 never helps (see the header)
 constexpr double kSwitch = 1e-14;  // a better layout must win by more than this
 constexpr long kMostSweeps = 1'000'000;

@@ -10,6 +10,7 @@
 //     session(settings, seed) -> (outcome, final_balance, spins, rounds, wagered)
 //     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance, max_grid) -> dict  # cents
 //     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
+//     EARLIER_RESULTS = 20           # the wheel's first draws, on the table's board before a session
 //     bytes_per_state() -> int
 //     best_policy(...), best_policy_bytes_per_state(): best_policy_binding.cpp
 //     the scheme's tables and labels, and trace(...)   (scheme_binding.cpp)
@@ -121,6 +122,7 @@ PYBIND11_MODULE(_odds, m) {
     m.def("bold_play", &bold_play, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("even_chance_max"),
           py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
     m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
+    m.attr("EARLIER_RESULTS") = odds::kEarlierResults;
     m.def("bytes_per_state", &odds::exact_bytes_per_state);
     bind_best_policy(m);
     odds::bind_scheme(m);

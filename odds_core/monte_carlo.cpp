@@ -20,7 +20,7 @@ namespace mt = common::mt;
 namespace progression = common::progression;
 namespace scheme = common::scheme;
 
-constexpr int kBoard = 20;  // the simulated table's earlier results
+constexpr int kBoard = kEarlierResults;
 constexpr int kHistory = scheme::kHistoryLength;
 
 // random.Random(seed) drawing randint(0, 36); seeds within 64 bits. A

@@ -33,6 +33,9 @@ def best_policy(
 ) -> dict[str, Any]: ...
 def best_policy_bytes_per_state() -> int: ...
 
+# The wheel's first draws, on the simulated table's board before a session arrives.
+EARLIER_RESULTS: int
+
 # The scheme's tables and labels, as the live session and the odds core hold them.
 OUTCOMES: tuple[str, ...]
 LIMIT_KINDS: tuple[str, ...]

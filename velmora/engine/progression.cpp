@@ -59,6 +59,10 @@ StakeUnits Progression::stake_units() const {
 
 py::object Progression::total_bet() const { return progression::total_bet<Numbers>(step_, base_unit_, ladder_); }
 
+py::object Progression::placed_stake() const {
+    return progression::placed_stake<Numbers>(progression::unit_at<Numbers>(step_, base_unit_, ladder_));
+}
+
 void Progression::debit(py::handle total_bet) {
     balance_ = progression::debit<Numbers>(balance_, py::reinterpret_borrow<py::object>(total_bet));
 }
