@@ -121,10 +121,10 @@ void bind_scheme(py::module_& m) {
     py::dict regions;
     for (int step = 1; step <= scheme::kLastStep; ++step) regions[py::int_(step)] = scheme::regions_at(step);
     m.attr("REGIONS_AT_STEP") = regions;
-    py::dict gross;
-    gross["straight"] = scheme::kStraightGross;
-    gross["split"] = scheme::kSplitGross;
-    gross["corner"] = scheme::kCornerGross;
+    py::dict gross;  // keyed by table-limit kind, as the simulator's layout names regions
+    gross[scheme::limit_name(scheme::LimitKind::StraightUp)] = scheme::kStraightGross;
+    gross[scheme::limit_name(scheme::LimitKind::Split)] = scheme::kSplitGross;
+    gross[scheme::limit_name(scheme::LimitKind::Corner)] = scheme::kCornerGross;
     m.attr("GROSS_RETURN") = gross;
     m.attr("LADDER_START") = scheme::kLadderStart;
     m.attr("POCKETS") = scheme::kPockets;
