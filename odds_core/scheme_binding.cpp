@@ -2,7 +2,8 @@
 //
 //     OUTCOMES = ("Won", "Table Limit", "Lost", "Tied")
 //     LIMIT_KINDS = ("straight_up", "split", ..., "even_chance")   # index: the table maximum's
-//     STRAIGHTS, REGIONS_AT_STEP, GROSS_RETURN, LADDER_START, POCKETS, HISTORY_LENGTH
+//     GROSS_RETURN = {"straight_up": 36.0, "split": 18.0, "corner": 9.0}   # by table-limit kind
+//     STRAIGHTS, REGIONS_AT_STEP, LADDER_START, POCKETS, HISTORY_LENGTH
 //
 //     label(settings, balance) -> str       # the outcome label of a final balance
 //     trace(settings, history, latest, results) -> {"spins": [...], "stop": ..., "label": ...}

@@ -18,7 +18,7 @@
 // The loop has no clock of its own: it is paced by the host's answers to
 // "has betting closed?" (bet_time_closed) and "may I bet now?" (can_I_bet)
 // and by the fixed pauses below.
-#include "velmora/engine/session.hpp"
+#include "velmora/engine/live_session.hpp"
 
 #include "common/python/statements.hpp"
 #include "velmora/engine/log_line.hpp"

@@ -10,7 +10,7 @@
 //     def after_loss():        # on entering Step 3, and on a Step-3 loss:
 //         print(f"[VL] Enter Step 3: ladder = {step3_mult}")
 //         print(f"[VL] Step3 loss: ladder {prev} → {step3_mult} (+{step3_inc})")
-#include "velmora/engine/progression.hpp"
+#include "velmora/engine/live_progression.hpp"
 
 #include "common/python/statements.hpp"
 #include "velmora/engine/log_line.hpp"
