@@ -16,7 +16,7 @@
 //     the scheme's tables and labels, and trace(...)   (scheme_binding.cpp)
 //
 // `settings` is a dict with base_unit, initial_balance, goal, max_loss,
-// ladder_step, straight_max, split_max, corner_max and wait. The interpreter
+// ladder_step, straight_up_max, split_max, corner_max and wait. The interpreter
 // lock stays held; Ctrl-C is noticed between chunks of work (a few
 // milliseconds each) and raises KeyboardInterrupt.
 #include <pybind11/pybind11.h>

@@ -43,7 +43,7 @@ Settings settings_from(const py::dict& d) {
     s.goal = d["goal"].cast<double>();
     s.max_loss = d["max_loss"].cast<double>();
     s.ladder_step = d["ladder_step"].cast<double>();
-    s.straight_max = d["straight_max"].cast<double>();
+    s.straight_up_max = d["straight_up_max"].cast<double>();
     s.split_max = d["split_max"].cast<double>();
     s.corner_max = d["corner_max"].cast<double>();
     s.wait = d["wait"].cast<int>();

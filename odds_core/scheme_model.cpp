@@ -17,7 +17,7 @@ using progression::Move;
 
 double Settings::maximum(sch::LimitKind kind) const {
     switch (kind) {
-        case sch::LimitKind::StraightUp: return straight_max;
+        case sch::LimitKind::StraightUp: return straight_up_max;
         case sch::LimitKind::Split: return split_max;
         case sch::LimitKind::Corner: return corner_max;
         default: break;
