@@ -35,10 +35,12 @@ bool limit_ok(const host::Host& host, const layout::Layout& layout, common::sche
               py::handle per_area_amt) {
     bool within = true;
     python::swallow_ordinary([&] {
+        // The function's locals, held until it returns, as Python holds them.
+        py::object limits, index;
         within = common::progression::within_maximum<python::Numbers>(
             py::reinterpret_borrow<py::object>(per_area_amt), [&] {
-                py::object limits = host.max_bets();
-                py::object index = python::checked(
+                limits = host.max_bets();
+                index = python::checked(
                     PyObject_GetItem(layout.MAX_INDEX.ptr(), py::str(common::scheme::limit_name(kind)).ptr()));
                 return python::checked(PyObject_GetItem(limits.ptr(), index.ptr()));
             });
