@@ -1,6 +1,6 @@
 """Benchmark of velmora-play --odds: the exact solver and the native Monte
-Carlo against sampling with whole sessions on the simulated table, and the
-solver that holds one peak at a time against the one it replaced.
+Carlo against sampling with whole sessions on the simulated table, the
+exact solver's growth with the states, and the best policy.
 
     .venv/bin/python bench/run_odds_bench.py [--quick] [--grid SECONDS]
 
@@ -74,10 +74,8 @@ POLICY_SIZES = [
 POLICY_GOALS_CPU = {2_501: 1.0, 6_001: 5.0}  # seconds of CPU the solve must stay under
 
 
-def best_policy_in_child(case, single_bets_baseline=False):
-    """Wall and CPU time of one solve in a fresh process, and the bytes of its
-    arrays: the best policy, or the baseline (plain value iteration over every
-    single bet)."""
+def best_policy_in_child(case):
+    """Wall and CPU time of one solve in a fresh process, and the bytes of its arrays."""
     code = (
         "import time\n"
         "from velmora_sim import _odds\n"
@@ -86,11 +84,7 @@ def best_policy_in_child(case, single_bets_baseline=False):
         f"amounts = ({case.balance * 100}, {case.goal * 100}, {case.loss_limit * 100}, list(eur.chip_cents), "
         "list(eur.limit_cents))\n"
         "wall, cpu = time.perf_counter(), time.process_time()\n"
-        + (
-            "won, size = _odds.plain_value_iteration(*amounts, [1] * 7, 1e-13)[0], 0\n"
-            if single_bets_baseline
-            else "r = _odds.best_policy(*amounts, [36, 18, 12, 6, 6, 2, 1]); won, size = r['won'], r['bytes']\n"
-        )
+        + "r = _odds.best_policy(*amounts, [36, 18, 12, 6, 6, 2, 1]); won, size = r['won'], r['bytes']\n"
         + "print(time.perf_counter() - wall, time.process_time() - cpu, won, size)\n"
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
@@ -100,7 +94,6 @@ def best_policy_in_child(case, single_bets_baseline=False):
 
 def best_policy_section():
     print("\nbest policy (equal stakes on disjoint regions of one kind), each solve in a fresh process:")
-    base_wall, base_cpu, base_won, _ = best_policy_in_child(POLICY_SIZES[0], single_bets_baseline=True)
     previous = None
     for case in POLICY_SIZES:
         states = round((case.goal + case.loss_limit) * 10) + 1
@@ -115,28 +108,21 @@ def best_policy_section():
             f"P(goal) {won:.9f}: {wall:.3f} s wall, {cpu:.3f} s CPU{verdict}; "
             f"arrays {solver_bytes / 1024:.0f} KB ({solver_bytes / states:.0f} bytes a state){growth}"
         )
-        if previous is None:
-            print(
-                f"  baseline, plain value iteration over every allowed single bet (same case): {base_cpu:.2f} s CPU, "
-                f"P(goal) {base_won:.9f}; the best policy is {base_cpu / cpu:.1f}x faster (CPU), "
-                f"{base_wall / wall:.1f}x (wall)"
-            )
         previous = (states, cpu)
 
 
-# One solve in a child process, for its own peak memory: (CPU seconds, result, peak resident KB, resident
-# KB before the solve). `solver` is "exact" (one peak at a time) or "exact_by_sweeps" (the former solver).
+# One exact solve in a child process, for its own peak memory: (CPU seconds, result, peak resident KB,
+# resident KB before the solve).
 CHILD_SOLVE = """
 import json, resource, sys, time
 from velmora_sim import _odds
 from velmora_sim.settings import Settings
 from velmora_sim.odds.solve import TOLERANCE
-solver, numbers, max_states = sys.argv[1], json.loads(sys.argv[2]), int(sys.argv[3])
+numbers, max_states = json.loads(sys.argv[1]), int(sys.argv[2])
 case = Settings(**dict(zip(('base_unit', 'balance', 'goal', 'loss_limit', 'ladder_step'), numbers)))
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 cpu = time.process_time()
-tolerance = TOLERANCE if solver == "exact" else 1e-13
-r = getattr(_odds, solver)(case.native(), max_states, tolerance)
+r = _odds.exact(case.native(), max_states, TOLERANCE)
 cpu = time.process_time() - cpu
 r.pop("final_balances", None)
 print(json.dumps([cpu, r, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, before]))
@@ -145,35 +131,26 @@ print(json.dumps([cpu, r, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, be
 REFERENCE_MAX_STATES = 10**8
 
 
-def solve_in_child(case, solver="exact", max_states=REFERENCE_MAX_STATES, timeout=None):
+def solve_in_child(case, max_states=REFERENCE_MAX_STATES, timeout=None):
     numbers = [case.base_unit, case.balance, case.goal, case.loss_limit, case.ladder_step]
-    command = [sys.executable, "-c", CHILD_SOLVE, solver, json.dumps(numbers), str(max_states)]
+    command = [sys.executable, "-c", CHILD_SOLVE, json.dumps(numbers), str(max_states)]
     out = subprocess.run(command, capture_output=True, text=True, check=True, timeout=timeout).stdout
     cpu, result, peak_kb, before_kb = json.loads(out)
     return cpu, result, peak_kb, before_kb
 
 
-def figures_differ(new, old):
-    """The largest difference of the figures: probabilities absolute, amounts relative."""
-    worst = max(abs(new["outcomes"][k] - old["outcomes"][k]) for k in old["outcomes"])
-    for key in ("expected_final_balance", "expected_wagered", "expected_spins"):
-        worst = max(worst, abs(new[key] - old[key]) / max(1.0, abs(old[key])))
-    return worst
-
-
 def peak_by_peak(quick: bool, grid_seconds: float | None):
-    """The solver that holds one peak at a time against the former one and the plain-Python chain."""
-    print("\n-- exact odds one peak at a time, against the former solver (all states held, solved by sweeps)")
+    """The exact solver, which holds one peak at a time, on the defaults (beside the plain-Python chain of the
+    tests) and on growing numbers of states."""
+    print("\n-- exact odds one peak at a time")
     repeats = 11 if quick else 41
-    _, old_cpu, old = timed(lambda: _odds.exact_by_sweeps(DEFAULTS.native(), 10**6, 1e-13), repeats)
     _, new_cpu, new = timed(lambda: _odds.exact(DEFAULTS.native(), 10**6, TOLERANCE), repeats)
     cpu = time.process_time()
     enumerate_sessions(1, 500, 50, 200, 1.0)
     chain_cpu = time.process_time() - cpu
     print(
-        f"defaults ({new['states']:,} states): {1000 * new_cpu:.3f} ms CPU, former {1000 * old_cpu:.3f} ms "
-        f"({old_cpu / new_cpu:.2f}x), plain-Python chain {1000 * chain_cpu:.0f} ms ({chain_cpu / new_cpu:,.0f}x); "
-        f"figures differ by {figures_differ(new, old):.1e}"
+        f"defaults ({new['states']:,} states): {1000 * new_cpu:.3f} ms CPU; "
+        f"the plain-Python chain of the tests {1000 * chain_cpu:.0f} ms CPU"
     )
     sizes = [
         Settings(balance=1000, goal=100, loss_limit=500, ladder_step=2.0),
@@ -182,18 +159,13 @@ def peak_by_peak(quick: bool, grid_seconds: float | None):
         Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.25),
     ]
     print("growth with the states (base 1, balance 1000, goal 100, loss 500; child processes, CPU time):")
-    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9} {'former CPU s':>13} {'MB above':>9}")
+    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9}")
     for case in sizes:
         cpu, r, peak_kb, before_kb = solve_in_child(case)
-        line = (
+        print(
             f"  {case.ladder_step:>5} {r['states']:>12,} {r['held_states']:>9,} {cpu:>7.2f} "
             f"{(peak_kb - before_kb) / 1024:>9.0f}"
         )
-        if case.ladder_step >= 0.5 or not quick:
-            old_cpu, old_r, old_peak, old_before = solve_in_child(case, "exact_by_sweeps")
-            line += f" {old_cpu:>13.2f} {(old_peak - old_before) / 1024:>9.0f}"
-            line += f"   {old_cpu / cpu:.1f}x faster, figures differ by {figures_differ(r, old_r):.1e}"
-        print(line)
     if grid_seconds:
         whole_grid(grid_seconds)
 
@@ -310,7 +282,7 @@ def main():
         f"{rate_cpu * per_session_cpu:,.0f}x (CPU)"
     )
 
-    # 5. One peak at a time against the former solver.
+    # 5. The exact solver's growth with the states.
     peak_by_peak(quick, options.grid)
 
     # 6. The best policy.

@@ -18,6 +18,7 @@ struct DoubleNumbers {
     static bool gt(double a, double b) { return a > b; }
     static bool ge(double a, double b) { return a >= b; }
     static bool lt(double a, double b) { return a < b; }
+    static bool le(double a, double b) { return a <= b; }
     static bool eq(double a, double b) { return a == b; }
 };
 

@@ -4,7 +4,8 @@
 // statements' order) and the odds core with doubles.
 //
 //     units = stake_units(step, base_unit, ladder)   # split, straight, corner
-//     stop if a unit in play is above its table maximum (split, straight_up, corner)
+//     stop if a unit in play is above its table maximum (split, straight_up, corner):
+//         not round(unit, 2) <= maximum     # round(unit, 2): what a region carries
 //     total_bet = round(unit_at(step) * regions_at(step), 2)
 //     stop if not waiting and (balance - total_bet < floor or balance >= target)
 //     balance = round(balance - total_bet, 2)                    # the bet
@@ -32,7 +33,7 @@
 //     Number integer(long long)           an int literal or count (0, 11, misses)
 //     Number add(a, b), sub(a, b), mul(a, b), round2(a)
 //     void add_in_place(Number& total, b)
-//     bool gt(a, b), ge(a, b), lt(a, b), eq(a, b)
+//     bool gt(a, b), ge(a, b), lt(a, b), le(a, b), eq(a, b)
 #pragma once
 
 #include <utility>
@@ -67,8 +68,24 @@ StakeUnits<P> stake_units(int step, const Number<P>& base_unit, const Number<P>&
     return {P::mul(base_unit, ladder), P::mul(base_unit, ladder), P::mul(base_unit, ladder)};
 }
 
+// What one region carries on the table: its stake rounded to cents. The
+// table's maximums are tested on it, and a Step-3 continuation places it.
+template <class P>
+Number<P> placed_stake(const Number<P>& unit) {
+    return P::round2(unit);
+}
+
+// The table's test of a stake per region against its kind's maximum:
+// round(unit, 2) <= maximum. The stake is rounded before `maximum()` is
+// asked, as the live table's maximums come from a host call.
+template <class P, class Maximum>
+bool within_maximum(const Number<P>& unit, Maximum&& maximum) {
+    const Number<P> amount = placed_stake<P>(unit);
+    return P::le(amount, maximum());
+}
+
 // The table limits, in the session's order, each tested only when its unit
-// is above 0; `limit_ok(kind, unit)` answers for the table.
+// is above 0; `limit_ok(kind, unit)` answers for the table (within_maximum).
 template <class P, class LimitOk>
 bool within_table_limits(const StakeUnits<P>& units, LimitOk&& limit_ok) {
     const Number<P> zero = P::integer(0);
@@ -184,17 +201,28 @@ Number<P> ladder_down(const Number<P>& ladder, const Number<P>& ladder_step) {
     return P::gt(lowered, ladder_start<P>()) ? lowered : ladder_start<P>();
 }
 
-// The ladder after a move (unchanged by a move from Step 1 to 2).
-template <class P>
-Number<P> ladder_after(Move move, const Number<P>& ladder, const Number<P>& ladder_step) {
+// Which way a move takes the ladder, however the ladder is held: `start()`
+// gives the start, `up(ladder)` and `down(ladder)` a step either way; a move
+// from Step 1 to 2 leaves it as it is.
+template <class Ladder, class Start, class Up, class Down>
+Ladder move_ladder(Move move, const Ladder& ladder, Start&& start, Up&& up, Down&& down) {
     switch (move) {
         case Move::Reset:
-        case Move::EnterStep3: return ladder_start<P>();
-        case Move::LadderUp: return ladder_up<P>(ladder, ladder_step);
-        case Move::LadderDown: return ladder_down<P>(ladder, ladder_step);
+        case Move::EnterStep3: return start();
+        case Move::LadderUp: return up(ladder);
+        case Move::LadderDown: return down(ladder);
         case Move::NextStep: break;
     }
     return ladder;
+}
+
+// The ladder's value after a move.
+template <class P>
+Number<P> ladder_after(Move move, const Number<P>& ladder, const Number<P>& ladder_step) {
+    return move_ladder(
+        move, ladder, [] { return ladder_start<P>(); },
+        [&](const Number<P>& from) { return ladder_up<P>(from, ladder_step); },
+        [&](const Number<P>& from) { return ladder_down<P>(from, ladder_step); });
 }
 
 // --- stops and outcome --------------------------------------------------

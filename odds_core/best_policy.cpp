@@ -7,11 +7,13 @@
 #include <limits>
 #include <numeric>
 
+#include "common/scheme.hpp"
+
 namespace odds {
 
 namespace {
 
-constexpr int kPockets = 37;
+constexpr int kPockets = common::scheme::kPockets;
 constexpr int kMostCovered = 35;   // c = 36 never helps (see the header)
 constexpr double kSwitch = 1e-14;  // a better layout must win by more than this
 constexpr std::int64_t kMostSweeps = 1'000'000;
@@ -337,39 +339,6 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
         }
     }
     result.solved = true;
-    return result;
-}
-
-PlainResult plain_value_iteration(const PolicySettings& s, double tolerance, const std::function<void()>& poll) {
-    PlainResult result;
-    if (s.chips.empty() || s.goal <= 0 || s.max_loss < 0) return result;
-    const Grid grid = make_grid(s);
-    const std::int64_t top = grid.top;
-    std::vector<double> v(top + 1, 0.0), next(top + 1, 0.0);
-    v[top] = next[top] = 1.0;
-    for (;;) {
-        double change = 0;
-        for (std::int64_t i = 0; i < top; ++i) {
-            double best = 0;
-            for (int k = 0; k < kLimitKinds; ++k) {
-                if (s.most_regions[k] < 1) continue;
-                const int m = kNumbersPerRegion[k];
-                const double p = double(m) / kPockets, q = double(kPockets - m) / kPockets;
-                for (std::int64_t a = 1; a <= std::min(grid.cap[k], i); ++a) {
-                    if (!grid.formable[a]) continue;
-                    const std::int64_t up = std::min(top, i + a * 36 / m - a);
-                    best = std::max(best, p * v[up] + q * v[i - a]);
-                }
-            }
-            next[i] = best;
-            change = std::max(change, std::fabs(best - v[i]));
-        }
-        std::swap(v, next);
-        ++result.sweeps;
-        poll();
-        if (change < tolerance) break;
-    }
-    result.won = v[grid.start];
     return result;
 }
 

@@ -38,12 +38,15 @@
 #include <functional>
 #include <vector>
 
+#include "common/scheme.hpp"
+
 namespace odds {
 
-inline constexpr int kLimitKinds = 7;
+// The table-limit kinds (common/scheme.hpp), in the order of the host's maximums.
+inline constexpr int kLimitKinds = static_cast<int>(common::scheme::kLimitKindNames.size());
 
-// The table-limit kinds, in the order of the host's maximums: straight_up,
-// split, street, corner, double_street, dozen_or_column, even_chance.
+// The numbers a region of each kind covers: straight_up 1, split 2, street 3,
+// corner 4, double_street 6, dozen_or_column 12, even_chance 18.
 inline constexpr std::array<int, kLimitKinds> kNumbersPerRegion{1, 2, 3, 4, 6, 12, 18};
 // How many disjoint regions of each kind the single-zero layout holds (36
 // numbers; corners take two of a row's three numbers, so one corner per row).
@@ -78,15 +81,6 @@ struct PolicyResult {
 
 // `poll` is called now and then; it may throw to abandon the solve.
 PolicyResult solve_best_policy(const PolicySettings& settings, const std::function<void()>& poll);
-
-// The baseline: plain value iteration (Jacobi sweeps from 0, every allowed
-// single bet of each kind, no pruning) until no value moves by `tolerance`.
-struct PlainResult {
-    double won = 0;
-    std::int64_t sweeps = 0;
-};
-PlainResult plain_value_iteration(const PolicySettings& settings, double tolerance,
-                                  const std::function<void()>& poll);
 
 // Bytes the solver needs per cell at most, for sizing the memory budget.
 std::size_t best_policy_bytes_per_state();

@@ -5,7 +5,6 @@
 //         "residual_per_cell", "evaluation_error", "expected_spins",
 //         "expected_wagered_cents", "iterations", "sweeps", "layouts", "bytes",
 //         "value" (per cell 0 .. top), "kind", "regions", "stake_cents" (per cell below top)
-//     plain_value_iteration(initial, goal, max_loss, chips, maximums, most_regions, tolerance) -> (won, sweeps)
 //     best_policy_bytes_per_state() -> int
 //
 // `maximums` and `most_regions` have one entry per table-limit kind.
@@ -70,20 +69,10 @@ py::dict best_policy(std::int64_t initial, std::int64_t goal, std::int64_t max_l
     return out;
 }
 
-py::tuple plain_value_iteration(std::int64_t initial, std::int64_t goal, std::int64_t max_loss,
-                                const std::vector<std::int64_t>& chips, const std::vector<std::int64_t>& maximums,
-                                const std::vector<int>& most_regions, double tolerance) {
-    const auto settings = policy_settings(initial, goal, max_loss, chips, maximums, most_regions);
-    const odds::PlainResult r = odds::plain_value_iteration(settings, tolerance, check_signals);
-    return py::make_tuple(r.won, r.sweeps);
-}
-
 }  // namespace
 
 void bind_best_policy(py::module_& m) {
     m.def("best_policy", &best_policy, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("chips"),
           py::arg("maximums"), py::arg("most_regions"));
-    m.def("plain_value_iteration", &plain_value_iteration, py::arg("initial"), py::arg("goal"), py::arg("max_loss"),
-          py::arg("chips"), py::arg("maximums"), py::arg("most_regions"), py::arg("tolerance"));
     m.def("best_policy_bytes_per_state", &odds::best_policy_bytes_per_state);
 }

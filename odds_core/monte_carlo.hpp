@@ -1,7 +1,7 @@
 // Sessions of the Velmora scheme on the simulated table's wheel, natively.
 //
 //     wheel = random.Random(seed)
-//     board = [wheel.randint(0, 36) for _ in range(20)]   # the earlier results
+//     board = [wheel.randint(0, 36) for _ in range(EARLIER_RESULTS)]   # 20 earlier results
 //     recent = (board + [wheel.randint(0, 36)])[-13:]      # the start-up history
 //     latest = wheel.randint(0, 36)                        # the start-up result
 //     if latest != recent[-1]: recent.append(latest)
@@ -22,8 +22,11 @@
 
 namespace odds {
 
-// The earlier results on the simulated table's board before its first round.
-constexpr int kEarlierResults = 20;
+// The results the simulated table's board shows before a session arrives:
+// the wheel's first draws, of which the session reads the newest
+// kHistoryLength (exported as EARLIER_RESULTS for the simulated wheel).
+inline constexpr int kEarlierResults = 20;
+static_assert(kEarlierResults + 1 >= common::scheme::kHistoryLength, "the board holds the history the session reads");
 
 struct SessionEnd {
     Outcome outcome;

@@ -2,9 +2,8 @@
 //
 //     OUTCOMES = ("Won", "Table Limit", "Lost", "Tied")
 //     LIMIT_KINDS = ("straight_up", "split", ..., "even_chance")   # index: the table maximum's
-//     SPLITS, STRAIGHTS, CORNER_TOP_LEFTS, REGIONS_AT_STEP, GROSS_RETURN, LADDER_START,
-//     POCKETS, HISTORY_LENGTH
-//     RESULT_CLASSES = [(straight, splits, corners, pockets), ...]   # the miss first
+//     GROSS_RETURN = {"straight_up": 36.0, "split": 18.0, "corner": 9.0}   # by table-limit kind
+//     STRAIGHTS, REGIONS_AT_STEP, LADDER_START, POCKETS, HISTORY_LENGTH
 //
 //     label(settings, balance) -> str       # the outcome label of a final balance
 //     trace(settings, history, latest, results) -> {"spins": [...], "stop": ..., "label": ...}
@@ -24,7 +23,6 @@
 #include <vector>
 
 #include "common/progression.hpp"
-#include "odds_core/monte_carlo.hpp"
 #include "odds_core/scheme_model.hpp"
 #include "odds_core/start_up.hpp"
 
@@ -45,7 +43,7 @@ Settings settings_from(const py::dict& d) {
     s.goal = d["goal"].cast<double>();
     s.max_loss = d["max_loss"].cast<double>();
     s.ladder_step = d["ladder_step"].cast<double>();
-    s.straight_max = d["straight_max"].cast<double>();
+    s.straight_up_max = d["straight_up_max"].cast<double>();
     s.split_max = d["split_max"].cast<double>();
     s.corner_max = d["corner_max"].cast<double>();
     s.wait = d["wait"].cast<int>();
@@ -120,32 +118,21 @@ py::tuple names(const std::array<const char*, N>& texts) {
 void bind_scheme(py::module_& m) {
     m.attr("OUTCOMES") = names(scheme::kOutcomeLabels);
     m.attr("LIMIT_KINDS") = names(scheme::kLimitKindNames);
-    py::list splits;
-    for (auto [low, high] : scheme::kSplits) splits.append(py::make_tuple(low, high));
-    m.attr("SPLITS") = py::tuple(splits);
     m.attr("STRAIGHTS") = py::tuple(py::cast(std::vector<int>(scheme::kStraights.begin(), scheme::kStraights.end())));
-    m.attr("CORNER_TOP_LEFTS") =
-        py::tuple(py::cast(std::vector<int>(scheme::kCornerTopLefts.begin(), scheme::kCornerTopLefts.end())));
     py::dict regions;
     for (int step = 1; step <= scheme::kLastStep; ++step) regions[py::int_(step)] = scheme::regions_at(step);
     m.attr("REGIONS_AT_STEP") = regions;
-    py::dict gross;
-    gross["straight"] = scheme::kStraightGross;
-    gross["split"] = scheme::kSplitGross;
-    gross["corner"] = scheme::kCornerGross;
+    py::dict gross;  // keyed by table-limit kind, as the simulator's layout names regions
+    gross[scheme::limit_name(scheme::LimitKind::StraightUp)] = scheme::kStraightGross;
+    gross[scheme::limit_name(scheme::LimitKind::Split)] = scheme::kSplitGross;
+    gross[scheme::limit_name(scheme::LimitKind::Corner)] = scheme::kCornerGross;
     m.attr("GROSS_RETURN") = gross;
     m.attr("LADDER_START") = scheme::kLadderStart;
     m.attr("POCKETS") = scheme::kPockets;
     m.attr("HISTORY_LENGTH") = scheme::kHistoryLength;
-    py::list classes;
-    for (const ResultClass& c : result_classes()) classes.append(py::make_tuple(c.straight, c.splits, c.corners, c.count));
-    m.attr("RESULT_CLASSES") = classes;
     m.def("label", &label, py::arg("settings"), py::arg("balance"));
     m.def("trace", &trace, py::arg("settings"), py::arg("history"), py::arg("latest"), py::arg("results"));
     m.def("start_up_misses", &start_up_misses_distribution);
-
-    // The simulated table's board, which the Python wheel draws too.
-    m.attr("EARLIER_RESULTS") = kEarlierResults;
 }
 
 }  // namespace odds

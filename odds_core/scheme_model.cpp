@@ -17,7 +17,7 @@ using progression::Move;
 
 double Settings::maximum(sch::LimitKind kind) const {
     switch (kind) {
-        case sch::LimitKind::StraightUp: return straight_max;
+        case sch::LimitKind::StraightUp: return straight_up_max;
         case sch::LimitKind::Split: return split_max;
         case sch::LimitKind::Corner: return corner_max;
         default: break;
@@ -76,10 +76,11 @@ Plan Model::make_plan(int step, double ladder) const {
     const double base = settings_.base_unit;
     Plan plan;
     plan.unit = progression::unit_at<Numbers>(step, base, ladder);
-    // The table answers as limit_ok does: round(unit, 2) <= the kind's maximum.
+    // The table answers as the live session's does, from the currency's maximums.
     plan.within_limits = progression::within_table_limits<Numbers>(
-        progression::stake_units<Numbers>(step, base, ladder),
-        [&](sch::LimitKind kind, double unit) { return common::round2(unit) <= settings_.maximum(kind); });
+        progression::stake_units<Numbers>(step, base, ladder), [&](sch::LimitKind kind, double unit) {
+            return progression::within_maximum<Numbers>(unit, [&] { return settings_.maximum(kind); });
+        });
     plan.total_bet = progression::total_bet<Numbers>(step, base, ladder);
     const auto& classes = result_classes();
     for (int c = 0; c < kClasses; ++c) {
@@ -135,14 +136,9 @@ const Plan& Model::plan(int step, std::uint32_t ladder) {
 }
 
 std::uint32_t Model::ladder_after(Move move, std::uint32_t ladder) {
-    switch (move) {
-        case Move::Reset:
-        case Move::EnterStep3: return 0;  // index 0 is the ladder's start
-        case Move::LadderUp: return ladder_up(ladder);
-        case Move::LadderDown: return ladder_down(ladder);
-        case Move::NextStep: break;
-    }
-    return ladder;
+    return progression::move_ladder(
+        move, ladder, [] { return std::uint32_t{0}; },  // index 0 is the ladder's start
+        [this](std::uint32_t from) { return ladder_up(from); }, [this](std::uint32_t from) { return ladder_down(from); });
 }
 
 bool Model::settle(Spin& spin, const Plan& plan, int cls) {

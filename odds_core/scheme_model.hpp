@@ -36,7 +36,7 @@ struct Settings {
     double max_loss = 200;
     double ladder_step = 1.0;
     // Table maximums of the chosen currency, as the host reports them.
-    double straight_max = 100;
+    double straight_up_max = 100;
     double split_max = 200;
     double corner_max = 400;
     int wait = 0;

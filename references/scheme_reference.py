@@ -1,7 +1,8 @@
 """The Velmora scheme written plainly in Python, for checking the native core.
 
 Every session of a tiny setting is followed result by result (all 37
-pockets at every spin), with the strategy's own arithmetic on Python floats.
+pockets at every spin), with the strategy's own arithmetic on Python floats;
+larger settings are solved as a chain over the states a session can reach.
 """
 
 from __future__ import annotations
@@ -82,6 +83,109 @@ def reachable_states(base_unit, balance, goal, max_loss, ladder_step, currency="
     return dict(by_peak), ended
 
 
+def solve_chain(base_unit, balance, goal, max_loss, ladder_step, currency="EUR", settled=1e-17):
+    """The odds of a setting from the chain of its reachable states:
+    ({final balance: probability}, {"spins": ..., "wagered": ..., "states": ...}),
+    the states counting those a session plays on and the final balances a
+    spin ends it at.
+
+    Each state's expected visits are found peak by peak, lowest first (the
+    peak only rises): within a peak by sweeps until no state's visits move by
+    `settled`, the highest balances first (a loss, the likeliest move, lowers
+    the balance), then what leaves the peak is passed on to higher ones or
+    to the final balances."""
+    rules = _Rules(base_unit, balance, goal, max_loss, ladder_step, currency)
+    moves, stops = _chain(rules)
+    by_peak = defaultdict(list)
+    for state in moves.keys() | stops:
+        by_peak[state[3]].append(state)
+    finals = defaultdict(float)
+    totals = {"spins": 0.0, "wagered": 0.0, "states": len(moves) + len(stops) + len(_ended(moves))}
+    inflow = defaultdict(float, {rules.start: 1.0})
+    for peak in sorted(by_peak):
+        states = sorted(by_peak[peak], key=lambda state: -state[2])
+        visits = _visits_within(states, moves, inflow, peak, settled)
+        for state, seen in visits.items():
+            if state in stops:
+                finals[state[2]] += seen
+                continue
+            total_bet, after = moves[state]
+            totals["spins"] += seen
+            totals["wagered"] += seen * total_bet
+            for following, probability in after.items():
+                if following in moves or following in stops:
+                    if following[3] != peak:
+                        inflow[following] += seen * probability
+                else:
+                    finals[following] += seen * probability
+    return dict(finals), totals
+
+
+def _chain(rules):
+    """Every reachable state's stake and moves ({next state or final balance:
+    probability}), and the states that stop before their bet."""
+    moves, stops, frontier = {}, set(), [rules.start]
+    while frontier:
+        state = frontier.pop()
+        if state in moves or state in stops:
+            continue
+        total_bet = rules.bet(state)
+        if total_bet is None:
+            stops.add(state)
+            continue
+        after = defaultdict(float)
+        for following in rules.spins(state, total_bet):
+            if rules.ended(following):
+                after[following[2]] += 1 / 37
+            else:
+                after[following] += 1 / 37
+                frontier.append(following)
+        moves[state] = (total_bet, dict(after))
+    return moves, stops
+
+
+def _ended(moves):
+    """The final balances that a spin ends sessions at."""
+    return {following for _, after in moves.values() for following in after if not isinstance(following, tuple)}
+
+
+def outcomes(finals, balance, goal, max_loss):
+    """The strategy's outcome labels of the final balances: label -> probability."""
+    initial = round(balance, 2)
+    floor, target = initial - round(max_loss, 2), initial + round(goal, 2)
+    shares = dict.fromkeys(("Won", "Table Limit", "Lost", "Tied"), 0.0)
+    for final, probability in finals.items():
+        if final >= target:
+            shares["Won"] += probability
+        elif final < floor:
+            shares["Lost"] += probability
+        elif final == initial:
+            shares["Tied"] += probability
+        else:
+            shares["Table Limit"] += probability
+    return shares
+
+
+def _visits_within(states, moves, inflow, peak, settled):
+    """Expected visits of a peak's states: what flows in from below plus what
+    the peak's own states pass each other, swept until it settles."""
+    into = defaultdict(list)
+    for state in states:
+        if state in moves:
+            for following, probability in moves[state][1].items():
+                if isinstance(following, tuple) and following[3] == peak:
+                    into[following].append((state, probability))
+    visits = dict.fromkeys(states, 0.0)
+    while True:
+        moved = 0.0
+        for state in states:
+            seen = inflow[state] + sum(visits[before] * p for before, p in into[state])
+            moved = max(moved, abs(seen - visits[state]))
+            visits[state] = seen
+        if moved < settled:
+            return visits
+
+
 class _Rules:
     """One spin of the scheme on states (step, ladder, balance, peak)."""
 
@@ -90,6 +194,7 @@ class _Rules:
         self.base_unit, self.ladder_step = base_unit, ladder_step
         self.initial, self.goal, self.max_loss = round(balance, 2), round(goal, 2), round(max_loss, 2)
         self.start = (1, 2.0, self.initial, self.initial)
+        self._payout_of = {}
 
     def bet(self, state):
         """The stake of the state's next spin, or None when the session stops before it."""
@@ -108,10 +213,13 @@ class _Rules:
         """The state after each of the 37 results."""
         step, ladder, balance, peak = state
         staked = round(balance - total_bet, 2)
-        return [
-            _after(step, ladder, staked, peak, _payout(step, r, self.base_unit, ladder), self.ladder_step)
-            for r in range(37)
-        ]
+        return [_after(step, ladder, staked, peak, payout, self.ladder_step) for payout in self._payouts(step, ladder)]
+
+    def _payouts(self, step, ladder):
+        """The payout of each of the 37 results at a step and ladder, worked out once."""
+        if (step, ladder) not in self._payout_of:
+            self._payout_of[step, ladder] = [_payout(step, r, self.base_unit, ladder) for r in range(37)]
+        return self._payout_of[step, ladder]
 
     def ended(self, state):
         return state[2] < self.initial - self.max_loss or state[2] >= self.initial + self.goal

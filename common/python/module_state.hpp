@@ -29,7 +29,8 @@ struct ModuleState {
 };
 
 // The one state of the extension module being built: each module defines
-// this accessor once, in its module.cpp.
+// this accessor once, in the file that creates it (velmora_module.cpp,
+// plinthor_module.cpp).
 ModuleState& module_state();
 
 // `module.<name> = value`

@@ -25,6 +25,7 @@ struct Numbers {
     static bool gt(const py::object& a, const py::object& b) { return python::gt(a, b); }
     static bool ge(const py::object& a, const py::object& b) { return python::ge(a, b); }
     static bool lt(const py::object& a, const py::object& b) { return python::lt(a, b); }
+    static bool le(const py::object& a, const py::object& b) { return python::le(a, b); }
     static bool eq(const py::object& a, const py::object& b) { return python::eq(a, b); }
 };
 

@@ -38,7 +38,7 @@ def settings(base_unit, balance, goal, loss_limit, ladder_step, wait):
         "goal": float(goal),
         "max_loss": float(loss_limit),
         "ladder_step": float(ladder_step),
-        "straight_max": 100.0,
+        "straight_up_max": 100.0,
         "split_max": 200.0,
         "corner_max": 400.0,
         "wait": wait,

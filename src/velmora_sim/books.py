@@ -49,8 +49,8 @@ _GROSS = _odds.GROSS_RETURN
 
 _KINDS_AT_STEP = {
     frozenset({"split"}): 1,
-    frozenset({"split", "straight"}): 2,
-    frozenset({"split", "straight", "corner"}): 3,
+    frozenset({"split", "straight_up"}): 2,
+    frozenset({"split", "straight_up", "corner"}): 3,
 }
 
 
@@ -77,7 +77,7 @@ class StakePlan:
 
     def unit(self, kind: str):
         """The stake per region of a kind (0.0 for a kind not in play)."""
-        in_play = {"split": 1, "straight": 2, "corner": 3}[kind] <= self.step
+        in_play = {"split": 1, "straight_up": 2, "corner": 3}[kind] <= self.step
         return self.per_region if in_play else 0.0
 
     def total(self):
@@ -86,8 +86,8 @@ class StakePlan:
     def payout(self, hits: dict[str, int]) -> float:
         """The strategy's payout when `hits` regions of each kind hold the result."""
         payout = 0.0
-        if self.step >= 2 and hits.get("straight"):
-            payout += _GROSS["straight"] * self.unit("straight")
+        if self.step >= 2 and hits.get("straight_up"):
+            payout += _GROSS["straight_up"] * self.unit("straight_up")
         for _ in range(hits.get("split", 0)):
             payout += _GROSS["split"] * self.unit("split")
         if self.step >= 3:

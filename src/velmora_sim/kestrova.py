@@ -129,7 +129,7 @@ class SimKestrova:
 
     def click_on_number(self, casino, table, n) -> None:
         self._at(casino, table)
-        self.table.place(layout.straight(n))
+        self.table.place(layout.straight_up(n))
 
     def click_on_square(self, casino, table, tl) -> None:
         self._at(casino, table)

@@ -1,19 +1,24 @@
 """The single-zero roulette layout: the bets the table takes and what they cover.
 
-A bet region is a tuple whose first item names its kind:
+A bet region is a tuple whose first item is its kind: the table-limit kind
+(chips.LIMIT_KINDS) whose maximum bounds it. Dozens and columns share a kind,
+as the red and black even chances would; their next item says which:
 
-    ("straight", n)      one number, 0 to 36
-    ("split", a, b)      two neighbours, a < b (b = a + 3, or b = a + 1 in one row)
-    ("corner", tl)       tl, tl + 1, tl + 3, tl + 4
-    ("street", first)    a row: first, first + 1, first + 2 (first = 1, 4, ..., 34)
-    ("six_line", first)  two rows: first .. first + 5 (first = 1, 4, ..., 31)
-    ("dozen", k)         12k - 11 .. 12k (k = 1, 2, 3)
-    ("column", k)        the numbers n with n % 3 == k % 3 (k = 1, 2, 3)
-    ("black",)           the eighteen black numbers
+    ("straight_up", n)                one number, 0 to 36
+    ("split", a, b)                   two neighbours, a < b (b = a + 3, or b = a + 1 in one row)
+    ("street", first)                 a row: first, first + 1, first + 2 (first = 1, 4, ..., 34)
+    ("corner", tl)                    tl, tl + 1, tl + 3, tl + 4
+    ("double_street", first)          two rows: first .. first + 5 (first = 1, 4, ..., 31)
+    ("dozen_or_column", "dozen", k)   12k - 11 .. 12k (k = 1, 2, 3)
+    ("dozen_or_column", "column", k)  the numbers n with n % 3 == k % 3 (k = 1, 2, 3)
+    ("even_chance", "black")          the eighteen black numbers
 
 Gross returns (winnings plus the returned stake) follow the usual rules:
-36 divided by the numbers the region covers: straight 36, split 18, street
-12, corner 9, six line 6, dozen and column 3, even chance 2.
+36 divided by the numbers the region covers: straight-up 36, split 18,
+street 12, corner 9, double street 6, dozen and column 3, even chance 2.
+
+What a player reads (`describe`) names regions as the table does: "number
+17", "six line 1-6", "dozen 2", "black".
 """
 
 from __future__ import annotations
@@ -23,28 +28,26 @@ from .chips import LIMIT_KINDS
 BLACK = frozenset({2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35})
 
 GROSS_RETURN = {
-    "straight": 36,
+    "straight_up": 36,
     "split": 18,
     "street": 12,
     "corner": 9,
-    "six_line": 6,
-    "dozen": 3,
-    "column": 3,
-    "black": 2,
+    "double_street": 6,
+    "dozen_or_column": 3,
+    "even_chance": 2,
 }
+assert tuple(GROSS_RETURN) == LIMIT_KINDS, "one gross return per table-limit kind, in the maximums' order"
 
 # Which entry of the table's maximums bounds each kind of region.
-_LIMIT_KIND = {
-    "straight": "straight_up",
-    "split": "split",
-    "street": "street",
-    "corner": "corner",
-    "six_line": "double_street",
-    "dozen": "dozen_or_column",
-    "column": "dozen_or_column",
-    "black": "even_chance",
-}
-LIMIT_INDEX = {region: LIMIT_KINDS.index(kind) for region, kind in _LIMIT_KIND.items()}
+LIMIT_INDEX = {kind: index for index, kind in enumerate(LIMIT_KINDS)}
+
+# What the table calls a region of a kind, where that is not the kind's own name.
+_TABLE_WORDS = {"straight_up": "number", "double_street": "six line"}
+
+
+def table_word(kind: str) -> str:
+    """What the table calls one region of `kind` ("number" for a straight-up)."""
+    return _TABLE_WORDS.get(kind, kind.replace("_", " "))
 
 
 def colour(number: int) -> str:
@@ -57,10 +60,10 @@ def _is_number(value) -> bool:
     return isinstance(value, int) and not isinstance(value, bool) and 0 <= value <= 36
 
 
-def straight(n) -> tuple:
+def straight_up(n) -> tuple:
     if not _is_number(n):
         raise ValueError(f"there is no number {n!r} on the table")
-    return ("straight", n)
+    return ("straight_up", n)
 
 
 def split(a, b) -> tuple:
@@ -87,42 +90,46 @@ def street(first) -> tuple:
     return ("street", first)
 
 
-def six_line(first) -> tuple:
+def double_street(first) -> tuple:
     if not (_is_number(first) and 1 <= first <= 31 and first % 3 == 1):
         raise ValueError(f"there is no six line starting at {first!r} on the table")
-    return ("six_line", first)
+    return ("double_street", first)
 
 
 def dozen(k) -> tuple:
     if k not in (1, 2, 3) or isinstance(k, bool):
         raise ValueError(f"there is no dozen {k!r} on the table")
-    return ("dozen", k)
+    return ("dozen_or_column", "dozen", k)
 
 
 def column(k) -> tuple:
     if k not in (1, 2, 3) or isinstance(k, bool):
         raise ValueError(f"there is no column {k!r} on the table")
-    return ("column", k)
+    return ("dozen_or_column", "column", k)
 
 
-BLACK_REGION = ("black",)
+BLACK_REGION = ("even_chance", "black")
+
+# The numbers in a row or rows from a street's or double street's first number.
+_ROW_NUMBERS = {"street": 3, "double_street": 6}
 
 
 def covers(region: tuple) -> frozenset:
     kind = region[0]
-    if kind == "straight":
+    if kind == "straight_up":
         return frozenset({region[1]})
     if kind == "split":
         return frozenset(region[1:])
     if kind == "corner":
         tl = region[1]
         return frozenset({tl, tl + 1, tl + 3, tl + 4})
-    if kind in ("street", "six_line"):
-        return frozenset(range(region[1], region[1] + (3 if kind == "street" else 6)))
-    if kind == "dozen":
-        return frozenset(range(12 * region[1] - 11, 12 * region[1] + 1))
-    if kind == "column":
-        return frozenset(n for n in range(1, 37) if n % 3 == region[1] % 3)
+    if kind in _ROW_NUMBERS:
+        return frozenset(range(region[1], region[1] + _ROW_NUMBERS[kind]))
+    if kind == "dozen_or_column":
+        _, which, k = region
+        if which == "dozen":
+            return frozenset(range(12 * k - 11, 12 * k + 1))
+        return frozenset(n for n in range(1, 37) if n % 3 == k % 3)
     return BLACK
 
 
@@ -133,15 +140,13 @@ def gross_return(region: tuple, result: int) -> int:
 
 def describe(region: tuple) -> str:
     kind = region[0]
-    if kind == "straight":
-        return f"number {region[1]}"
     if kind == "split":
         return f"split {region[1]}-{region[2]}"
-    if kind == "corner":
-        return f"corner {region[1]}"
-    if kind in ("street", "six_line"):
-        last = region[1] + (2 if kind == "street" else 5)
-        return f"{kind.replace('_', ' ')} {region[1]}-{last}"
-    if kind in ("dozen", "column"):
-        return f"{kind} {region[1]}"
-    return "black"
+    if kind in _ROW_NUMBERS:
+        last = region[1] + _ROW_NUMBERS[kind] - 1
+        return f"{table_word(kind)} {region[1]}-{last}"
+    if kind == "dozen_or_column":
+        return f"{region[1]} {region[2]}"
+    if kind == "even_chance":
+        return region[1]
+    return f"{table_word(kind)} {region[1]}"

@@ -282,7 +282,7 @@ class Settings:
             "goal": float(self.goal),
             "max_loss": float(self.loss_limit),
             "ladder_step": float(self.ladder_step),
-            "straight_max": float(limits[_STRAIGHT]),
+            "straight_up_max": float(limits[_STRAIGHT]),
             "split_max": float(limits[_SPLIT]),
             "corner_max": float(limits[_CORNER]),
             "wait": int(self.wait),

@@ -25,10 +25,10 @@ from __future__ import annotations
 
 from .books import REGIONS_AT_STEP, StakePlan, StrategyBooks
 from .chips import LIMIT_KINDS, Currency
+from .layout import table_word
 
-# The table maximum each kind of region is tested against, in the strategy's order.
-_LIMIT_OF = (("split", "split"), ("straight", "straight_up"), ("corner", "corner"))
-_NAMES = {"split": "split", "straight": "number", "corner": "corner"}
+# The kinds of region the strategy tests against the table's maximums, in its order.
+_TESTED_KINDS = ("split", "straight_up", "corner")
 
 
 def stop_reason(settings, currency: Currency, books: StrategyBooks, balances: list, final_balance) -> str:
@@ -59,13 +59,14 @@ def stop_reason(settings, currency: Currency, books: StrategyBooks, balances: li
 
 
 def _over_maximum(plan: StakePlan, currency: Currency) -> str:
-    for kind, limit_kind in _LIMIT_OF:
+    for kind in _TESTED_KINDS:
         unit = plan.unit(kind)
-        limit = currency.limits[LIMIT_KINDS.index(limit_kind)]
+        limit = currency.limits[LIMIT_KINDS.index(kind)]
         if unit > 0 and round(unit, 2) > limit:
+            stake = _amount(round(unit, 2))
             return (
-                f"table maximum: the next stake of {_amount(round(unit, 2))} per {_NAMES[kind]} ({_describe(plan)}) "
-                f"is above the table's {limit_kind} maximum of {limit:.2f}"
+                f"table maximum: the next stake of {stake} per {table_word(kind)} ({_describe(plan)}) "
+                f"is above the table's {kind} maximum of {limit:.2f}"
             )
     return ""
 

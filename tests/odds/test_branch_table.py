@@ -145,7 +145,7 @@ def test_live_session_and_odds_model_take_the_same_branch(
 ):
     settings = dict(DEFAULTS, **settings)
     history = history or (0,) * 13
-    native = dict(settings, straight_max=limits[0], split_max=limits[1], corner_max=limits[3])
+    native = dict(settings, straight_up_max=limits[0], split_max=limits[1], corner_max=limits[3])
     trace = _odds.trace(native, list(history), history[-1], results)
     assert len(trace["spins"]) == len(results) or stop, "a row's results are all read unless it stops"
 

@@ -1,6 +1,6 @@
-"""The exact solver against an enumeration of every result sequence and
-against the former solver, the states it holds, and its figures for the
-default settings."""
+"""The exact solver against an enumeration of every result sequence, against
+the plain-Python chain of the reachable states and against sampled sessions,
+the states it holds, and its figures for the default settings."""
 
 import functools
 import math
@@ -8,7 +8,8 @@ import math
 import pytest
 from test_ceiling import GRID as CEILING_GRID
 
-from references.scheme_reference import enumerate_sessions, reachable_states
+from references.scheme_reference import enumerate_sessions, outcomes, reachable_states, solve_chain
+from velmora_sim.session_statistics import wilson_interval
 from velmora_sim.odds.solve import TOLERANCE, ceiling, exact_or_sampled
 from velmora_sim.settings import Settings
 
@@ -139,19 +140,25 @@ def test_an_error_raised_by_progress_ends_the_solve(odds_core):
     assert len(seen) == 3
 
 
-def _agree(new, old):
-    assert new["complete"] and old["complete"]
-    assert new["states"] == old["states"]
-    for label, probability in old["outcomes"].items():
-        assert new["outcomes"][label] == pytest.approx(probability, abs=1e-12)
-    for key in ("expected_final_balance", "expected_wagered", "expected_spins"):
-        assert new[key] == pytest.approx(old[key], rel=1e-12)
-    assert [b for b, _ in new["final_balances"]] == [b for b, _ in old["final_balances"]]
-    assert 1 - math.fsum(new["outcomes"].values()) == pytest.approx(0, abs=1e-12)
+def _agrees_with_the_chain(case, solved):
+    c = case
+    finals, totals = solve_chain(c.base_unit, c.balance, c.goal, c.loss_limit, c.ladder_step)
+    assert solved["complete"]
+    assert solved["states"] == totals["states"]
+    exact = dict(solved["final_balances"])
+    assert exact.keys() == finals.keys()
+    for balance, probability in finals.items():
+        assert exact[balance] == pytest.approx(probability, abs=1e-13)
+    for label, probability in outcomes(finals, c.balance, c.goal, c.loss_limit).items():
+        assert solved["outcomes"][label] == pytest.approx(probability, abs=1e-12)
+    assert solved["expected_final_balance"] == pytest.approx(math.fsum(b * p for b, p in finals.items()), rel=1e-12)
+    for key in ("wagered", "spins"):
+        assert solved[f"expected_{key}"] == pytest.approx(totals[key], rel=1e-12)
+    assert 1 - math.fsum(solved["outcomes"].values()) == pytest.approx(0, abs=1e-12)
 
 
 # The settings of tests/odds: the tiny ones, the defaults, those played end to end and the ceiling's.
-FORMER_CASES = [
+CASES = [
     *TINY,
     pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults"),
     pytest.param(Settings(balance=500, goal=50, loss_limit=200, ladder_step=1.125), id="sub-cent-ladder-played"),
@@ -160,9 +167,9 @@ FORMER_CASES = [
 ]
 
 
-@pytest.mark.parametrize("case", FORMER_CASES)
-def test_agrees_with_the_former_solver(odds_core, case):
-    _agree(odds_core.exact(case.native(), 10**6, TOLERANCE), odds_core.exact_by_sweeps(case.native(), 10**7, 1e-13))
+@pytest.mark.parametrize("case", CASES)
+def test_agrees_with_the_chain_of_reachable_states(odds_core, case):
+    _agrees_with_the_chain(case, odds_core.exact(case.native(), 10**6, TOLERANCE))
 
 
 # Twenty settings of the grid that every setting of base unit {0.1, 0.5, 1, 2},
@@ -194,9 +201,33 @@ GRID = [
 
 
 GRID_NAMES = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
+GRID_IDS = ["/".join(map(str, numbers)) for numbers in GRID]
 
 
-@pytest.mark.parametrize("numbers", GRID, ids=["/".join(map(str, numbers)) for numbers in GRID])
+def _grid_case(numbers) -> Settings:
+    return Settings(**dict(zip(GRID_NAMES, numbers, strict=True)))
+
+
+@pytest.mark.parametrize("numbers", GRID, ids=GRID_IDS)
 def test_grid_settings_solved_exactly(odds_core, numbers):
-    case = Settings(**dict(zip(GRID_NAMES, numbers, strict=True)))
-    _agree(odds_core.exact(case.native(), 10**6, TOLERANCE), odds_core.exact_by_sweeps(case.native(), 10**7, 1e-13))
+    case = _grid_case(numbers)
+    _agrees_with_the_chain(case, odds_core.exact(case.native(), 10**6, TOLERANCE))
+
+
+SAMPLED_SESSIONS = 50_000
+
+
+@pytest.mark.parametrize("numbers", GRID, ids=GRID_IDS)
+def test_grid_settings_within_the_intervals_of_sampled_sessions(odds_core, numbers):
+    # seeded sessions on the simulated wheel: every outcome's exact chance
+    # inside its interval, and the expected amounts within five standard errors
+    case = _grid_case(numbers)
+    solved = odds_core.exact(case.native(), 10**6, TOLERANCE)
+    sampled = odds_core.sessions(case.native(), 0, SAMPLED_SESSIONS)
+    n = sampled["sessions"]
+    for label, count in sampled["outcomes"].items():
+        low, high = wilson_interval(int(count), n, 0.999999)
+        assert low <= solved["outcomes"][label] <= high
+    mean = sampled["final_sum"] / n
+    spread = math.sqrt(max(sampled["final_square_sum"] / n - mean**2, 0.0) / n)
+    assert abs(solved["expected_final_balance"] - mean) <= 5 * spread + 1e-9

@@ -17,7 +17,9 @@ from velmora_sim.wheel import Wheel
 def test_wheel_draws_what_python_random_draws(odds_core, seed):
     python = random.Random(seed)
     assert odds_core.wheel(seed, 2000) == [python.randint(0, 36) for _ in range(2000)]
-    assert odds_core.wheel(seed, 25)[:20] == Wheel(seed).history
+    # the native sessions draw the board the simulated wheel shows before the first round
+    board = odds_core.EARLIER_RESULTS
+    assert odds_core.wheel(seed, board + 5)[:board] == Wheel(seed).history
 
 
 SETTINGS = [

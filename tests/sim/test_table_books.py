@@ -116,7 +116,7 @@ def test_the_named_causes_are_exactly_the_difference_between_books_and_account(p
             name, args = REGIONS[value]
             getattr(host, name)(A, T, *args)
             region = {
-                "click_on_number": layout.straight,
+                "click_on_number": layout.straight_up,
                 "click_on_cheval": layout.split,
                 "click_on_square": layout.corner,
             }.get(name, lambda: layout.BLACK_REGION)(*args)

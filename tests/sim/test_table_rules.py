@@ -66,7 +66,7 @@ def test_repeat_places_the_last_round_with_bets_again(driver):
 
     driver.click_at_repeat(0, "v")
 
-    assert driver.table.on_table() == {("split", 8, 11): 100, ("straight", 17): 100}
+    assert driver.table.on_table() == {("split", 8, 11): 100, ("straight_up", 17): 100}
     assert driver.table.account == 100_000 - 400
 
 
@@ -82,11 +82,11 @@ def test_double_doubles_every_stake_and_undo_takes_back_the_last_action(driver):
     driver.chip(0.5)
     driver.click_on_number(17)
     driver.click_at_double(0, "v")
-    assert driver.table.on_table() == {("split", 8, 11): 200, ("straight", 17): 100}
+    assert driver.table.on_table() == {("split", 8, 11): 200, ("straight_up", 17): 100}
     assert driver.table.account == 100_000 - 300
 
     driver.click_at_undo(0, 0)  # the double
-    assert driver.table.on_table() == {("split", 8, 11): 100, ("straight", 17): 50}
+    assert driver.table.on_table() == {("split", 8, 11): 100, ("straight_up", 17): 50}
     driver.click_at_undo(0, 0)  # the chip on 17
     assert driver.table.on_table() == {("split", 8, 11): 100}
     assert driver.table.account == 100_000 - 100
@@ -120,14 +120,14 @@ def test_chips_beyond_the_account_and_after_betting_closed_are_refused(driver):
     driver.chip(1)
     driver.click_on_number(1)
     driver.click_on_number(2)
-    assert driver.table.on_table() == {("straight", 1): 100}
+    assert driver.table.on_table() == {("straight_up", 1): 100}
     assert "account holds 0.50" in driver.table.refusals[-1].reason
 
     driver.bet_time_closed()
     driver.chip(0.5)
     driver.click_on_number(3)
     assert driver.table.refusals[-1].reason == "betting is closed"
-    assert driver.table.on_table() == {("straight", 1): 100}
+    assert driver.table.on_table() == {("straight_up", 1): 100}
 
 
 @pytest.mark.parametrize(

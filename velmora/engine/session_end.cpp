@@ -10,7 +10,7 @@
 //     Kestrova.send_email(casino, table, to_addr, result, currency, base_unit, initial_balance,
 //                         balance, goal, total_time, label, from_addr=SENDER_ADDRESS)
 //     if live chart: chart.run()
-#include "velmora/engine/session.hpp"
+#include "velmora/engine/live_session.hpp"
 
 #include "common/python/statements.hpp"
 

@@ -1,6 +1,6 @@
 #include "velmora/engine/strategy.hpp"
 
-#include "velmora/engine/session.hpp"
+#include "velmora/engine/live_session.hpp"
 #include "velmora/settings/settings.hpp"
 
 namespace velmora::engine {

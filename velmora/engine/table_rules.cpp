@@ -15,6 +15,8 @@
 //             return True        # a limit that cannot be learnt lets the bet go
 #include "velmora/engine/table_rules.hpp"
 
+#include "common/progression.hpp"
+#include "common/python/numbers.hpp"
 #include "common/python/ordinary_errors.hpp"
 #include "common/python/statements.hpp"
 
@@ -33,11 +35,15 @@ bool limit_ok(const host::Host& host, const layout::Layout& layout, common::sche
               py::handle per_area_amt) {
     bool within = true;
     python::swallow_ordinary([&] {
-        py::object amount = python::round2(per_area_amt);
-        py::object limits = host.max_bets();
-        py::object index = python::checked(PyObject_GetItem(layout.MAX_INDEX.ptr(), py::str(common::scheme::limit_name(kind)).ptr()));
-        py::object limit = python::checked(PyObject_GetItem(limits.ptr(), index.ptr()));
-        within = python::le(amount, limit);
+        // The function's locals, held until it returns, as Python holds them.
+        py::object limits, index;
+        within = common::progression::within_maximum<python::Numbers>(
+            py::reinterpret_borrow<py::object>(per_area_amt), [&] {
+                limits = host.max_bets();
+                index = python::checked(
+                    PyObject_GetItem(layout.MAX_INDEX.ptr(), py::str(common::scheme::limit_name(kind)).ptr()));
+                return python::checked(PyObject_GetItem(limits.ptr(), index.ptr()));
+            });
     });
     return within;
 }

@@ -25,11 +25,11 @@ from .best_policy import BestPolicy, Layout
 
 # Disjoint regions of each table-limit kind, as many as the layout holds.
 DISJOINT_REGIONS = {
-    "straight_up": [layout.straight(n) for n in range(1, 37)],
+    "straight_up": [layout.straight_up(n) for n in range(1, 37)],
     "split": [layout.split(n, n + 3) for first in (1, 2, 3) for n in range(first, 34, 6)],
     "street": [layout.street(first) for first in range(1, 35, 3)],
     "corner": [layout.corner(tl) for tl in range(1, 32, 6)],
-    "double_street": [layout.six_line(first) for first in range(1, 32, 6)],
+    "double_street": [layout.double_street(first) for first in range(1, 32, 6)],
     "dozen_or_column": [layout.dozen(1), layout.dozen(2)],
     "even_chance": [layout.BLACK_REGION],
 }

@@ -19,7 +19,7 @@
 // The loop has no clock of its own: it is paced by the host's answers to
 // "has betting closed?" (bet_time_closed) and "may I bet now?" (can_I_bet)
 // and by the fixed pauses below.
-#include "velmora/engine/session.hpp"
+#include "velmora/engine/live_session.hpp"
 
 #include "common/python/statements.hpp"
 #include "common/utf8_text.hpp"
@@ -213,7 +213,7 @@ void Session::place_step3_entry() {
 
 // base_unit x step3_mult, rounded to cents, on all 31 regions in one pass.
 void Session::place_step3_equal() {
-    py::object per_area = python::round2(args_.base_unit * progression_.ladder());
+    py::object per_area = progression_.placed_stake();
     placement_.place_combined_regions_equal_optimized(per_area);
     log_line({py::str("[VL] Step3 place: per-area="), python::format(per_area, ".2f"),
               py::str(" on all regions via optimize")});

@@ -40,6 +40,7 @@ public:
 
     StakeUnits stake_units() const;  // before the table limits are tested
     py::object total_bet() const;    // after them
+    py::object placed_stake() const; // what each region carries on the table
     void debit(py::handle total_bet);
     // Every result read, staked on or not, counts towards the wait.
     void count_for_wait(py::handle r);

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "velmora/engine/progression.hpp"
+#include "velmora/engine/live_progression.hpp"
 #include "velmora/engine/strategy.hpp"
 #include "velmora/host/host.hpp"
 #include "velmora/layout/layout.hpp"

@@ -10,7 +10,7 @@
 //     def after_loss():        # on entering Step 3, and on a Step-3 loss:
 //         print(f"[VL] Enter Step 3: ladder = {step3_mult}")
 //         print(f"[VL] Step3 loss: ladder {prev} → {step3_mult} (+{step3_inc})")
-#include "velmora/engine/progression.hpp"
+#include "velmora/engine/live_progression.hpp"
 
 #include "common/python/statements.hpp"
 #include "common/utf8_text.hpp"
@@ -64,6 +64,10 @@ StakeUnits Progression::stake_units() const {
 }
 
 py::object Progression::total_bet() const { return progression::total_bet<Numbers>(step_, base_unit_, ladder_); }
+
+py::object Progression::placed_stake() const {
+    return progression::placed_stake<Numbers>(progression::unit_at<Numbers>(step_, base_unit_, ladder_));
+}
 
 void Progression::debit(py::handle total_bet) {
     balance_ = progression::debit<Numbers>(balance_, py::reinterpret_borrow<py::object>(total_bet));

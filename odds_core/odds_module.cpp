@@ -1,20 +1,22 @@
-// velmora_sim._odds: the native core of `velmora-play --odds`.
+// velmora_sim._odds: the simulator's native core. The Velmora scheme's exact
+// odds and its seeded sessions on the simulated wheel, bold play, the best
+// policy at the table, and the scheme's tables and labels that the simulator
+// reads:
 //
 //     exact(settings, max_states, tolerance, progress=None) -> dict
 //         # the exact odds, or {"complete": False, "states": found, "held_states": n};
 //         # progress(peak, states), when given, as each peak's solve begins
-//     exact_by_sweeps(settings, max_states, tolerance)  # the same by the former solver (the
-//                                                       # benchmark's and tests' reference)
 //     sessions(settings, first_seed, count) -> dict     # totals of seeded sessions
 //     session(settings, seed) -> (outcome, final_balance, spins, rounds, wagered)
-//     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance) -> dict  # cents
+//     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance, max_grid) -> dict  # cents
 //     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
+//     EARLIER_RESULTS = 20           # the wheel's first draws, on the table's board before a session
 //     bytes_per_state() -> int
-//     best_policy(...), plain_value_iteration(...), best_policy_bytes_per_state(): best_policy_binding.cpp
+//     best_policy(...), best_policy_bytes_per_state(): best_policy_binding.cpp
 //     the scheme's tables and labels, and trace(...)   (scheme_binding.cpp)
 //
 // `settings` is a dict with base_unit, initial_balance, goal, max_loss,
-// ladder_step, straight_max, split_max, corner_max and wait. The interpreter
+// ladder_step, straight_up_max, split_max, corner_max and wait. The interpreter
 // lock stays held; Ctrl-C is noticed between chunks of work (a few
 // milliseconds each) and raises KeyboardInterrupt.
 #include <pybind11/pybind11.h>
@@ -22,7 +24,6 @@
 
 #include "odds_core/bold_play.hpp"
 #include "odds_core/exact_solver.hpp"
-#include "odds_core/exact_solver_sweeps.hpp"
 #include "odds_core/monte_carlo.hpp"
 #include "odds_core/scheme_binding.hpp"
 
@@ -71,11 +72,6 @@ py::dict exact(const py::dict& settings, std::size_t max_states, double toleranc
     return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals, report));
 }
 
-// The solver as it was before it kept one peak at a time: the reference of the benchmark and the tests.
-py::dict exact_by_sweeps(const py::dict& settings, std::size_t max_states, double tolerance) {
-    return exact_dict(odds::solve_exact_by_sweeps(settings_from(settings), max_states, tolerance, check_signals));
-}
-
 py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_t count) {
     const odds::SessionTotals t = odds::play_sessions(settings_from(settings), first_seed, count, check_signals);
     py::dict out;
@@ -116,15 +112,17 @@ py::dict bold_play(std::int64_t initial, std::int64_t goal, std::int64_t max_los
 void bind_best_policy(py::module_& m);  // best_policy_binding.cpp
 
 PYBIND11_MODULE(_odds, m) {
-    m.doc() = "Native core of velmora-play --odds: the exact odds, seeded sessions and bold play.";
+    m.doc() =
+        "The simulator's native core: the Velmora scheme's exact odds and its seeded sessions on the simulated "
+        "wheel, bold play, the best policy at the table, and the scheme's tables and labels that the simulator reads.";
     m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"),
           py::arg("progress") = py::none());
-    m.def("exact_by_sweeps", &exact_by_sweeps, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"));
     m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"));
     m.def("session", &session, py::arg("settings"), py::arg("seed"));
     m.def("bold_play", &bold_play, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("even_chance_max"),
           py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
     m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
+    m.attr("EARLIER_RESULTS") = odds::kEarlierResults;
     m.def("bytes_per_state", &odds::exact_bytes_per_state);
     bind_best_policy(m);
     odds::bind_scheme(m);
