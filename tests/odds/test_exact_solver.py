@@ -9,8 +9,8 @@ import pytest
 from test_ceiling import GRID as CEILING_GRID
 
 from references.scheme_reference import enumerate_sessions, outcomes, reachable_states, solve_chain
-from velmora_sim.session_statistics import wilson_interval
 from velmora_sim.odds.solve import TOLERANCE, ceiling, exact_or_sampled
+from velmora_sim.session_statistics import wilson_interval
 from velmora_sim.settings import Settings
 
 TINY = [
