@@ -72,7 +72,7 @@ def test_builtins_are_allowed_in_their_one_home_only():
 
 def test_the_modules_sources_pass():
     files = lint.sources([])
-    assert ROOT / lint.BUILTINS_HOME in files and ROOT / "odds_core" / "module.cpp" in files
+    assert ROOT / lint.BUILTINS_HOME in files and ROOT / "odds_core" / "odds_module.cpp" in files
     assert [str(f) for p in files for f in lint.findings(lint.relative(p), p.read_text(encoding="utf-8"))] == []
 
 
