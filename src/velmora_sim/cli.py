@@ -343,7 +343,7 @@ COMMANDS = {
                 "Compute the exact odds of the session settings instead of playing: P(Won), P(Table Limit), "
                 "P(Lost), P(Tied), the expected final balance and loss, the money wagered and the spins, beside the "
                 "fair-game ceiling, bold play and the best policy at the table (optimal_policy.csv and its chart are "
-                "written). --base-unit, --balance, --goal, --loss-limit and --ladder-step take "
+                f"written). {', '.join(map(option, LISTABLE[:-1]))} and {option(LISTABLE[-1])} take "
                 "comma-separated lists, and every combination is compared."
             ),
             parents=(_amount_options, _progression_options, _out_option),
@@ -422,6 +422,7 @@ def _module(command: Command):
 
 
 def _run_command(command: Command, args: argparse.Namespace, prog: str) -> int:
+    """Runs the command with its settings and its own options."""
     settings, options = settings_and_options(command.name, args)
     return _module(command).run(settings, options, prog)
 
