@@ -11,6 +11,7 @@ import tempfile
 from pathlib import Path
 
 import pytest
+from helpers.full_disk import fill_disk_on_first_write
 from helpers.plinthor_host import UNPRIVILEGED_ID, drop_privileges, run_python
 
 ORIGINAL = "".join(f"line {n}\n" for n in range(200)) + "ANCHOR\n" + "tail\n"
@@ -189,27 +190,7 @@ def test_a_failed_write_in_place_puts_the_original_back(plinthor, capsys, tmp_pa
     path = tmp_path / "host.txt"
     path.write_text(ORIGINAL)
     hold(100)
-    real_open = open
-
-    class FullDisk:
-        def __init__(self, handle):
-            self.handle = handle
-
-        def __enter__(self):
-            return self
-
-        def __exit__(self, *exc):
-            self.handle.close()
-
-        def writelines(self, lines):
-            self.handle.write("half a page")
-            raise OSError(28, "No space left on device")
-
-    def opening(file, mode="r", *args, **kwargs):
-        handle = real_open(file, mode, *args, **kwargs)
-        return FullDisk(handle) if file == str(path) and mode == "w" else handle
-
-    monkeypatch.setattr("builtins.open", opening)
+    fill_disk_on_first_write(monkeypatch, path, "w")
     plinthor.add_code_after_line(str(path), "\nBLOCK\n", "ANCHOR")
     assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
     assert path.read_text() == ORIGINAL

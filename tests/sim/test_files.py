@@ -2,9 +2,9 @@
 refuses to replace a file that another process holds open (Windows)."""
 
 import os
-from pathlib import Path
 
 import pytest
+from helpers.full_disk import fill_disk_on_first_write
 
 from velmora_sim import files
 
@@ -52,32 +52,7 @@ def test_a_failed_write_in_place_puts_the_old_file_back(tmp_path, held_open, mon
     page = tmp_path / "index.html"
     page.write_text("old page\n")
     hold(files.REPLACE_TRIES)
-    real_open = open
-    opened = []
-
-    class FullDisk:
-        def __init__(self, handle):
-            self.handle = handle
-
-        def __enter__(self):
-            return self
-
-        def __exit__(self, *exc):
-            self.handle.close()
-
-        def write(self, data):
-            self.handle.write(data[:3])
-            raise OSError(28, "No space left on device")
-
-    def opening(file, mode="r", *args, **kwargs):
-        handle = real_open(file, mode, *args, **kwargs)
-        if Path(file) == page and mode == "wb":
-            opened.append(mode)
-            if len(opened) == 1:  # the in-place write; the putting back succeeds
-                return FullDisk(handle)
-        return handle
-
-    monkeypatch.setattr("builtins.open", opening)
+    fill_disk_on_first_write(monkeypatch, page, "wb")  # the in-place write; the putting back succeeds
     with pytest.raises(files.WriteFailed, match=r"cannot write .*index.html: No space left on device"):
         files.write_atomically(page, lambda handle: handle.write("new page\n"))
     assert page.read_text() == "old page\n"
