@@ -73,6 +73,13 @@ def commands() -> list[str]:
         print(f"windows: velmora-play {' '.join(arguments)} > file: exit {status}, {len(text.splitlines())} lines")
         if status != 0:
             problems.append(f"velmora-play {' '.join(arguments)} exited {status}: {text[-400:]}")
+    page_log = out / "page.txt"
+    script = windows_path(ROOT / "scripts" / "windows" / "page_session.py")
+    status = on_windows(script, windows_path(page_log), windows_path(out))
+    print(f"windows: velmora-play page > file, one form sent: exit {status}")
+    if status != 0:
+        text = page_log.read_text(encoding="utf-8", errors="replace") if page_log.exists() else ""
+        problems.append(f"the page session failed (exit {status}): {text[-400:]}")
     return problems
 
 
