@@ -65,7 +65,23 @@ def interpreter() -> Path:
                     target.write_bytes(data.read(name))
     for name in SIGNED:
         check_signature(python / name)
+    check_a_changed_file_is_refused(python / "python.exe")
     return python
+
+
+def check_a_changed_file_is_refused(path: Path) -> None:
+    """The check itself, tried once: one byte changed in a copy of a signed
+    file must fail it, or the check proves nothing."""
+    with tempfile.TemporaryDirectory() as scratch:
+        changed = Path(scratch) / path.name
+        data = bytearray(path.read_bytes())
+        data[len(data) // 2] ^= 0xFF
+        changed.write_bytes(data)
+        try:
+            check_signature(changed)
+        except Refused:
+            return
+    raise Refused("the signature check passed a changed file; nothing runs on the interpreter")
 
 
 def check_signature(path: Path) -> None:
