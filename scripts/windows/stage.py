@@ -181,6 +181,7 @@ def build(python: Path, include: Path) -> Path:
         f"-DPython_INCLUDE_DIR={include}",
         f"-DPython_LIBRARY={python / 'python312.dll'}",
         f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
+        "-DPYTHON_MODULE_EXT_SUFFIX=.pyd",  # no target interpreter to ask; the wheel names them in full
         "-DVELMORA_WERROR=ON",
         stdout=subprocess.DEVNULL,
     )
