@@ -6,6 +6,8 @@ extra); the callers check `chart.available()` first.
 
 from __future__ import annotations
 
+import math
+from dataclasses import dataclass
 from pathlib import Path
 
 from ..files import write_atomically
@@ -75,8 +77,36 @@ def sampled_final_balance_png(path: Path, odds: Odds, finals: list[float], outco
     return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
-def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None) -> Path:
-    """P(goal) over two varied settings (the best over any others)."""
+# A heatmap's cells are sized to hold their text at a legible size; past the
+# largest figure a sweep's cells get smaller, and then only what still fits is
+# labelled: every n-th tick, and no cell text below CELL_FONT points.
+CELL_INCHES = (0.8, 0.45)  # the width and height of a cell whose two lines of text fit
+MARGIN_INCHES = (3.0, 2.4)  # the axis labels, the colour bar and the title around the cells
+FIGURE_INCHES = ((6.0, 4.5), (20.0, 14.0))  # the smallest and the largest figure
+CELL_FONT = 8
+TICK_INCHES = (0.45, 0.25)  # the room one tick label takes along each axis
+
+
+@dataclass(frozen=True)
+class HeatmapLayout:
+    size: tuple[float, float]  # the figure, in inches
+    tick_steps: tuple[int, int]  # every how many columns and rows a tick is labelled
+    cell_text: bool  # whether each cell shows its figures
+
+
+def heatmap_layout(columns: int, rows: int) -> HeatmapLayout:
+    """The figure and the labels of a heatmap of `columns` x `rows` cells."""
+    (low_w, low_h), (high_w, high_h) = FIGURE_INCHES
+    width = min(max(MARGIN_INCHES[0] + columns * CELL_INCHES[0], low_w), high_w)
+    height = min(max(MARGIN_INCHES[1] + rows * CELL_INCHES[1], low_h), high_h)
+    cell = ((width - MARGIN_INCHES[0]) / columns, (height - MARGIN_INCHES[1]) / rows)
+    steps = tuple(max(1, math.ceil(room / size)) for room, size in zip(TICK_INCHES, cell, strict=True))
+    fits = all(size >= need for size, need in zip(cell, CELL_INCHES, strict=True))
+    return HeatmapLayout((width, height), steps, fits)
+
+
+def heatmap_figure(results: list[Odds], rows: str, columns: str | None):
+    """P(goal) over two varied settings (the best over any others), as a figure."""
     xs = sorted({getattr(odds.case, rows) for odds in results})
     ys = sorted({getattr(odds.case, columns) for odds in results}) if columns else [None]
     grid = [[float("nan")] * len(xs) for _ in ys]
@@ -87,30 +117,40 @@ def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None)
         if not grid[i][j] >= odds.won:
             grid[i][j] = odds.won
             best[i][j] = None if odds.best is None else odds.best.won
-    figure = _figure(8, 6)
+    layout = heatmap_layout(len(xs), len(ys))
+    figure = _figure(*layout.size)
     axes = figure.add_subplot()
     image = axes.imshow([[100 * v for v in row] for row in grid], origin="lower", cmap="viridis", aspect="auto")
     currency = results[0].case.currency
-    axes.set_xticks(range(len(xs)), [str(x) for x in xs])
+    step_x, step_y = layout.tick_steps
+    axes.set_xticks(range(0, len(xs), step_x), [str(x) for x in xs[::step_x]])
     axes.set_xlabel(_axis_label(rows, currency))
     if columns:
-        axes.set_yticks(range(len(ys)), [str(y) for y in ys])
+        axes.set_yticks(range(0, len(ys), step_y), [str(y) for y in ys[::step_y]])
         axes.set_ylabel(_axis_label(columns, currency))
     else:
         axes.set_yticks([])
     estimated = any(odds.method != "exact" for odds in results)
     mark = "~" if estimated else ""
-    for i, row in enumerate(grid):
+    for i, row in enumerate(grid if layout.cell_text else []):
         for j, value in enumerate(row):
             # dark text on the light end of the colour map, light text on the dark end
             colour = "black" if image.norm(100 * value) > 0.6 else "white"
             text = f"{mark}{100 * value:.1f}%" + ("" if best[i][j] is None else f"\nbest {100 * best[i][j]:.1f}%")
-            axes.text(j, i, text, ha="center", va="center", color=colour, fontsize=8)
+            axes.text(j, i, text, ha="center", va="center", color=colour, fontsize=CELL_FONT)
     figure.colorbar(image, ax=axes, label="P(goal) %")
     best_of = " (best over the other varied settings)" if len(results) > len(xs) * len(ys) else ""
     estimate = "\n~ ESTIMATE from seeded sessions for some cells" if estimated else ""
     beside = "\n(below: the best policy at the same table)" if any(v is not None for row in best for v in row) else ""
-    axes.set_title(f"Velmora: chance of reaching the goal{best_of}\n{_fixed_settings(results)}{estimate}{beside}")
+    unlabelled = "" if layout.cell_text else "\n(too many cells to print their figures: see the report)"
+    title = f"Velmora: chance of reaching the goal{best_of}\n{_fixed_settings(results)}{estimate}"
+    axes.set_title(title + (beside if layout.cell_text else "") + unlabelled)
+    return figure
+
+
+def heatmap_png(path: Path, results: list[Odds], rows: str, columns: str | None) -> Path:
+    """The heatmap of heatmap_figure, written to `path`."""
+    figure = heatmap_figure(results, rows, columns)
     return write_atomically(path, lambda handle: figure.savefig(handle, format="png"), binary=True)
 
 
