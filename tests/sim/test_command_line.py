@@ -2,6 +2,7 @@
 modules, and what a command refuses ends it in one line, whichever command."""
 
 import json
+import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -206,6 +207,8 @@ def test_a_real_ctrl_c_early_in_the_start_ends_without_a_traceback(tmp_path, del
         text=True,
         timeout=120,
         check=False,
+        # a shell without job control starts its background jobs deaf to Ctrl-C; the user's command is not
+        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
     )
     assert ended.returncode == ExitCode.INTERRUPTED, ended.stderr
     assert "Traceback" not in ended.stderr
