@@ -67,6 +67,20 @@ def summarise(seed: int, run) -> SessionSummary:
     )
 
 
+class _Dropped(io.TextIOBase):
+    """A stream that keeps nothing: a session with a long wait prints hundreds
+    of megabytes of lines, which many sessions in a row do not show."""
+
+    def writable(self) -> bool:
+        return True
+
+    def write(self, text: str) -> int:
+        return len(text)
+
+
+_DROPPED = _Dropped()
+
+
 def play_many(settings: Settings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress) -> ManyRun:
     """Plays `count` sessions, seeds `settings.seed` on. An interrupt stops the
     run; the sessions finished before it are kept, the one it hit is not."""
@@ -75,7 +89,7 @@ def play_many(settings: Settings, count: int, *, progress: Callable[[range], Ite
     try:
         for seed in progress(range(base_seed, base_seed + count)):
             one = replace(settings, seed=seed, live_stats=False, show_chart=False, test_mode=False, real_time=False)
-            with contextlib.redirect_stdout(io.StringIO()):  # the strategy's own lines
+            with contextlib.redirect_stdout(_DROPPED):  # the strategy's own lines
                 run = play(one, None, say=silent)
             if run.interrupted:
                 many.interrupted = True
