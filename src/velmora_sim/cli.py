@@ -126,7 +126,7 @@ def _amount(text: str):
 
 
 # A number written with thousands separators: 1,000 or 12,050,000.
-_GROUPED = re.compile(r"[0-9]{1,3}(,[0-9]{3})+")
+_GROUPED = re.compile(r"-?[0-9]{1,3}(,[0-9]{3})+")
 
 
 def _amounts(text: str):
@@ -414,12 +414,11 @@ def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]
 
 
 def values_kept(argv: list[str], command: argparse.ArgumentParser) -> list[str]:
-    """The arguments with a value that starts with a dash (--base-unit -inf)
-    joined to its option (--base-unit=-inf): argparse would take such a value
-    for an option and say the option expected one argument. A value that
-    names one of the command's options stays an option."""
-    options = command._option_string_actions
-    takes_value = {name for name, action in options.items() if action.nargs is None}
+    """The arguments with a negative number as an option's value (--base-unit
+    -inf, --goal -1e3) joined to its option (--base-unit=-inf): argparse takes
+    only plain negative numbers for values, and says of the others that the
+    option expected one argument. The usual checks then refuse them."""
+    takes_value = {name for name, action in command._option_string_actions.items() if action.nargs is None}
     kept: list[str] = []
     index = 0
     while index < len(argv):
@@ -427,13 +426,23 @@ def values_kept(argv: list[str], command: argparse.ArgumentParser) -> list[str]:
         if argument == "--":  # everything after it is a value already
             return kept + argv[index:]
         value = argv[index + 1] if index + 1 < len(argv) else ""
-        if argument in takes_value and value.startswith("-") and value.split("=")[0] not in options:
+        if argument in takes_value and value.startswith("-") and _numbers(value):
             kept.append(f"{argument}={value}")
             index += 2
         else:
             kept.append(argument)
             index += 1
     return kept
+
+
+def _numbers(text: str) -> bool:
+    """Whether the text is a number, or a comma-separated list of them, as float() reads one."""
+    try:
+        for part in text.split(","):
+            float(part)
+    except ValueError:
+        return False
+    return True
 
 
 def settings_and_options(command: str, args: argparse.Namespace) -> tuple[Settings, object]:

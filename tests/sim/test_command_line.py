@@ -79,6 +79,12 @@ def test_every_command_refuses_an_unusable_out_folder_in_one_line(velmora, tmp_p
             id="thousands-with-leading-zeros",
         ),
         pytest.param(
+            ["odds", "--balance", "-1,000"],
+            "velmora-play odds: error: argument --balance: '-1,000' reads as one number with thousands separators: "
+            "write it without them (-1000)",
+            id="negative-thousands",
+        ),
+        pytest.param(
             ["--base-unit", "-inf"],
             "velmora-play play: error: argument --base-unit: '-inf' is not a usable amount",
             id="negative-infinity",
@@ -93,6 +99,16 @@ def test_every_command_refuses_an_unusable_out_folder_in_one_line(velmora, tmp_p
             ["--base-unit", "--seed", "3"],
             "velmora-play play: error: argument --base-unit: expected one argument",
             id="an-option-stays-an-option",
+        ),
+        pytest.param(
+            ["--casino", "-Casino-"],
+            "velmora-play play: error: argument --casino: expected one argument",
+            id="a-dash-word-is-no-value",
+        ),
+        pytest.param(
+            ["odds", "--loss-limit", "-nan"],
+            "velmora-play odds: error: argument --loss-limit: '-nan' is not a usable amount",
+            id="negative-nan",
         ),
         pytest.param(
             ["--out", "{a_file}"],
@@ -136,7 +152,8 @@ def test_an_edge_of_the_command_line_is_refused_in_one_line(velmora, tmp_path, c
         (["odds", "--balance", "1000,2000"], "balance", [1000, 2000]),
         (["--seed", "-0"], "seed", 0),
         (["--base-unit=-1"], "base_unit", -1),
-        (["--casino", "-Casino-"], "casino", "-Casino-"),
+        (["odds", "--goal=-5,10"], "goal", [-5, 10]),
+        (["odds", "--goal", "-5,10"], "goal", [-5, 10]),
     ],
 )
 def test_values_that_look_like_separators_or_options_are_read_as_typed(argv, name, value):
