@@ -1,5 +1,5 @@
 import sys
 
-from .cli import main
+from .entry_point import command
 
-sys.exit(main())
+sys.exit(command())

@@ -18,6 +18,7 @@ import argparse
 import dataclasses
 import importlib
 import math
+import re
 import sys
 from collections.abc import Callable
 from dataclasses import dataclass
@@ -124,10 +125,19 @@ def _amount(text: str):
     return value
 
 
+# A number written with thousands separators: 1,000 or 12,050,000.
+_GROUPED = re.compile(r"-?[0-9]{1,3}(,[0-9]{3})+")
+
+
 def _amounts(text: str):
     """An amount, or (for odds) a comma-separated list of amounts."""
     if "," not in text:
         return _amount(text)
+    if _GROUPED.fullmatch(text):  # read as a list, 1,000 would be [1, 0]
+        raise argparse.ArgumentTypeError(
+            f"{text!r} reads as one number with thousands separators: write it without them "
+            f"({text.replace(',', '')}); to list amounts, put a space after each comma ('{text.replace(',', ', ')}')"
+        )
     parts = [part.strip() for part in text.split(",")]
     if not all(parts):
         raise argparse.ArgumentTypeError(f"{text!r} has an empty entry: give numbers separated by commas")
@@ -278,9 +288,9 @@ def _odds_options(odds: argparse.ArgumentParser) -> None:
     solving.add_argument(
         "--sessions",
         type=_whole,
-        default=FALLBACK_SESSIONS,
+        default=None,  # None: not given, FALLBACK_SESSIONS when the odds are sampled
         metavar="N",
-        help="the sessions played when the odds are sampled (default: %(default)s)",
+        help=f"the sessions played when the odds are sampled (default: {FALLBACK_SESSIONS})",
     )
     solving.add_argument(
         "--seed",
@@ -394,11 +404,45 @@ def parse(argv: list[str]) -> tuple[argparse.Namespace, argparse.ArgumentParser]
     argv = list(argv)
     if not argv or (argv[0].startswith("-") and argv[0] not in ("-h", "--help", "--version")):
         argv.insert(0, DEFAULT_COMMAND)
+    if argv[0] in commands:
+        argv[1:] = values_kept(argv[1:], commands[argv[0]])
     args, unknown = parser.parse_known_args(argv)
     command = commands[args.command]
     if unknown:
         command.error(f"unrecognized arguments: {' '.join(unknown)}")
     return args, command
+
+
+def values_kept(argv: list[str], command: argparse.ArgumentParser) -> list[str]:
+    """The arguments with a negative number as an option's value (--base-unit
+    -inf, --goal -1e3) joined to its option (--base-unit=-inf): argparse takes
+    only plain negative numbers for values, and says of the others that the
+    option expected one argument. The usual checks then refuse them."""
+    takes_value = {name for name, action in command._option_string_actions.items() if action.nargs is None}
+    kept: list[str] = []
+    index = 0
+    while index < len(argv):
+        argument = argv[index]
+        if argument == "--":  # everything after it is a value already
+            return kept + argv[index:]
+        value = argv[index + 1] if index + 1 < len(argv) else ""
+        if argument in takes_value and value.startswith("-") and _numbers(value):
+            kept.append(f"{argument}={value}")
+            index += 2
+        else:
+            kept.append(argument)
+            index += 1
+    return kept
+
+
+def _numbers(text: str) -> bool:
+    """Whether the text is a number, or a comma-separated list of them, as float() reads one."""
+    try:
+        for part in text.split(","):
+            float(part)
+    except ValueError:
+        return False
+    return True
 
 
 def settings_and_options(command: str, args: argparse.Namespace) -> tuple[Settings, object]:

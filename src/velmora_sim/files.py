@@ -60,25 +60,53 @@ def _umask() -> int:
 
 def write_atomically(path: Path, write: Callable[[IO], None], *, binary: bool = False) -> Path:
     """Writes `path` through `write(handle)`, all at once."""
-    path = Path(path)
+    file = FileInProgress(path, binary=binary)
     try:
-        path.parent.mkdir(parents=True, exist_ok=True)
-        handle_no, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".part")
+        write(file.handle)
     except OSError as error:
-        raise WriteFailed(path, failure_reason(error)) from None
-    try:
-        mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
-        with os.fdopen(handle_no, **mode) as handle:
-            write(handle)
-        os.chmod(temporary, _file_mode())
-        _move_into_place(temporary, path)
-    except OSError as error:
-        _remove(temporary)
-        raise WriteFailed(path, failure_reason(error)) from None
+        file.abandon()
+        raise WriteFailed(file.path, failure_reason(error)) from None
     except BaseException:
-        _remove(temporary)
+        file.abandon()
         raise
-    return path
+    return file.finish()
+
+
+class FileInProgress:
+    """A file written a piece at a time, under a temporary name beside it:
+    `finish` moves it into place whole, `abandon` removes it. Until then a
+    reader finds the old file or none. For a file too large to be kept in
+    memory until it is complete (a long session's log)."""
+
+    def __init__(self, path: Path, *, binary: bool = False):
+        self.path = Path(path)
+        try:
+            self.path.parent.mkdir(parents=True, exist_ok=True)
+            handle_no, self.temporary = tempfile.mkstemp(
+                dir=self.path.parent, prefix=f".{self.path.name}.", suffix=".part"
+            )
+        except OSError as error:
+            raise WriteFailed(self.path, failure_reason(error)) from None
+        mode = {"mode": "wb"} if binary else {"mode": "w", "encoding": "utf-8", "newline": ""}
+        self.handle: IO = os.fdopen(handle_no, **mode)
+
+    def finish(self) -> Path:
+        try:
+            self.handle.close()
+            os.chmod(self.temporary, _file_mode())
+            _move_into_place(self.temporary, self.path)
+        except OSError as error:
+            _remove(self.temporary)
+            raise WriteFailed(self.path, failure_reason(error)) from None
+        except BaseException:
+            _remove(self.temporary)
+            raise
+        return self.path
+
+    def abandon(self) -> None:
+        with contextlib.suppress(OSError):
+            self.handle.close()
+        _remove(self.temporary)
 
 
 REPLACE_TRIES = 5
@@ -119,6 +147,8 @@ def run_folder(parent: Path, label: str, now: Callable[[], float] = time.time) -
     it takes files. Raises UnusableFolder with one line when it cannot."""
     parent = Path(parent)
     stamp = time.strftime("%Y%m%d-%H%M%S", time.localtime(now()))
+    if problem := _not_a_folder(parent):
+        raise UnusableFolder(f"the output folder {parent} cannot be used: {problem}")
     try:
         parent.mkdir(parents=True, exist_ok=True)
         for attempt in range(1, 1000):
@@ -131,6 +161,16 @@ def run_folder(parent: Path, label: str, now: Callable[[], float] = time.time) -
     except OSError as error:
         raise UnusableFolder(f"the output folder {parent} cannot be used: {failure_reason(error)}") from None
     return folder
+
+
+def _not_a_folder(path: Path) -> str:
+    """Why a path that exists is no folder to write into ("" when it is one,
+    or is not there yet): mkdir would only say "File exists"."""
+    if path.is_symlink() and not path.exists():
+        return f"it is a link to {os.readlink(path)}, which does not exist"
+    if path.exists() and not path.is_dir():
+        return "it is a file, not a folder"
+    return ""
 
 
 def remove_if_empty(folder: Path) -> None:

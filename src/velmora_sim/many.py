@@ -14,6 +14,7 @@ from pathlib import Path
 
 from . import chart
 from ._odds import OUTCOMES, POCKETS  # the strategy's outcome labels; the wheel's pockets
+from .account import account_end
 from .chips import fmt
 from .files import write_atomically
 from .outcomes import OUTCOME_NOTE
@@ -36,6 +37,7 @@ class SessionSummary:
     ledger_agrees: bool
     stop_reason: str = ""
     error: str = ""
+    below_limit: int = 0  # cents by which the table's account ended below the loss limit
 
     @property
     def table_account(self) -> float:
@@ -61,7 +63,22 @@ def summarise(seed: int, run) -> SessionSummary:
         ledger_agrees=run.ledger.agrees,
         stop_reason=run.stop_reason,
         error="" if run.error is None else f"{type(run.error).__name__}: {run.error}",
+        below_limit=account_end(run.settings, run.table.account, run.final_balance).below_limit,
     )
+
+
+class _Dropped(io.TextIOBase):
+    """A stream that keeps nothing: a session with a long wait prints hundreds
+    of megabytes of lines, which many sessions in a row do not show."""
+
+    def writable(self) -> bool:
+        return True
+
+    def write(self, text: str) -> int:
+        return len(text)
+
+
+_DROPPED = _Dropped()
 
 
 def play_many(settings: Settings, count: int, *, progress: Callable[[range], Iterable[int]] = with_progress) -> ManyRun:
@@ -72,7 +89,7 @@ def play_many(settings: Settings, count: int, *, progress: Callable[[range], Ite
     try:
         for seed in progress(range(base_seed, base_seed + count)):
             one = replace(settings, seed=seed, live_stats=False, show_chart=False, test_mode=False, real_time=False)
-            with contextlib.redirect_stdout(io.StringIO()):  # the strategy's own lines
+            with contextlib.redirect_stdout(_DROPPED):  # the strategy's own lines
                 run = play(one, None, say=silent)
             if run.interrupted:
                 many.interrupted = True
@@ -136,12 +153,12 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
         f"{spins[-1]}",
     ]
     accounts = sorted(s.table_account for s in summaries)
-    if accounts != finals:
-        lines.append(
-            f"Final account at the table ({c}): mean {statistics.fmean(accounts):.2f}, min {accounts[0]:.2f}, "
-            f"median {statistics.median(accounts):.2f}, max {accounts[-1]:.2f} (differs from the strategy's own "
-            f"balance: see the ledger line)"
-        )
+    differs = " (differs from the strategy's own balance: see the ledger line)" if accounts != finals else ""
+    lines.append(
+        f"Final account at the table ({c}): mean {statistics.fmean(accounts):.2f}, min {accounts[0]:.2f}, "
+        f"median {statistics.median(accounts):.2f}, max {accounts[-1]:.2f}{differs}"
+    )
+    lines.append(_below_limit_line(summaries, c))
     wagered = sum(s.wagered for s in summaries)
     net = sum(s.net for s in summaries)
     lines.append(
@@ -154,6 +171,18 @@ def _figure_lines(summaries: list[SessionSummary], c: str) -> list[str]:
             f"{100 / POCKETS:.2f}% in the long run)"  # every bet pays as if the zero were not there
         )
     return lines
+
+
+def _below_limit_line(summaries: list[SessionSummary], c: str) -> str:
+    below = [s for s in summaries if s.below_limit]
+    if not below:
+        return "Sessions whose table's account ended below the loss limit: none"
+    worst = max(below, key=lambda s: s.below_limit)
+    return (
+        f"Sessions whose table's account ended below the loss limit: {len(below)} of {len(summaries)} "
+        f"(the most, {fmt(worst.below_limit)} {c} below it, seed {worst.seed}; the strategy books its Step-3 stakes "
+        f"unrounded)"
+    )
 
 
 def built_in_estimate(settings: Settings) -> float:

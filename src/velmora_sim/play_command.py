@@ -6,6 +6,7 @@ from __future__ import annotations
 from dataclasses import dataclass, replace
 from pathlib import Path
 
+from .account import account_end
 from .exit_codes import ExitCode
 from .files import WriteFailed, remove_if_empty, run_folder
 from .outcomes import OUTCOME_TEXT
@@ -96,6 +97,8 @@ def _play_one(settings, folder: Path, prog: str) -> int:
         say(mail.get_content().rstrip())
     if run.outcome == "Table Limit":
         say(f"\n{OUTCOME_TEXT}")
+    say()
+    _say_lines(account_end(settings, run.table.account, run.final_balance).lines())
     say()
     _say_lines(run.ledger.lines())
     if run.table.on_table():

@@ -22,12 +22,17 @@ from decimal import Decimal
 from fractions import Fraction
 
 from . import _odds
+from .account import fraction_gcd, largest_gain_per_spin
 from .chips import CURRENCIES, LIMIT_KINDS, breakdown, cents, fmt, formed_amount
 
 # Beyond these a run would practically never end: a table that stays closed
 # for more than a day, or a run of misses that takes millions of spins.
 MAX_LIGHT_SECONDS = 86_400
 MAX_WAIT = 20
+
+# A wait that takes longer than this to come, in spins, makes sessions of
+# many thousands of rounds: the warning before play says how long.
+LONG_WAIT_SPINS = 1_000
 
 # The largest amount of money a session takes, in the currency's units. The
 # strategy keeps its balance as a double rounded to the cent after every bet
@@ -247,14 +252,18 @@ class Settings:
         chip_step = math.gcd(*CURRENCIES[code].chip_cents)
         unit = cents(self.base_unit)
         # Step-3 stakes are base unit x ladder: the ladder's start, then moved by ladder steps
-        stake_step = _fraction_gcd(Fraction(_odds.LADDER_START) * unit, unit * cents(self.ladder_step) / 100)
+        stake_step = fraction_gcd(Fraction(_odds.LADDER_START) * unit, unit * cents(self.ladder_step) / 100)
         if (stake_step / chip_step).denominator == 1:
             return []
+        per_spin = math.ceil(largest_gain_per_spin(self.base_unit, self.ladder_step, code))
         return [
             f"warning: Step-3 stakes of {self.base_unit} x ladder steps of {self.ladder_step} need "
             f"{_decimal(stake_step / 100)} {code}; "
             f"the chips form only multiples of {fmt(chip_step)} {code}: the table will hold less than the "
-            f"strategy books (the ledger check names the difference)"
+            f"strategy books (the ledger check names the difference)",
+            f"warning: the strategy keeps to the loss limit on its own balance, which that rounding can put up to "
+            f"{fmt(per_spin)} {code} per spin above the "
+            f"table's account: the account can end below the loss limit",
         ]
 
     def check_session(self, named: Callable[[str], str] = option) -> list[str]:
@@ -263,7 +272,18 @@ class Settings:
         self.check_money()
         self.check_progression(named)
         self.check_table()
-        return self.base_unit_warnings()
+        return self.base_unit_warnings() + self.wait_warnings(named)
+
+    def wait_warnings(self, named: Callable[[str], str] = option) -> list[str]:
+        """A wait long enough to make a session of many thousands of rounds."""
+        spins = mean_spins_to_wait(self.wait)
+        if spins < LONG_WAIT_SPINS:
+            return []
+        return [
+            f"warning: {named('wait')} {self.wait}: a run of {self.wait} spins outside the scheme's numbers takes "
+            f"{spins:,.0f} rounds on average to come, before the first bet and again after every reset: a session "
+            f"plays that many rounds or more, and its log grows with every round"
+        ]
 
     # The forms the consumers take the settings in.
 
@@ -358,10 +378,6 @@ def check_seeds(seed: int, sessions: int) -> None:
     check_count("seed", seed, lowest=0)
     if seed + sessions - 1 > MAX_COUNT:
         raise BadInput(f"--seed {seed} with --sessions {sessions} runs past the largest seed, {MAX_COUNT:,}")
-
-
-def _fraction_gcd(a: Fraction, b: Fraction) -> Fraction:
-    return Fraction(math.gcd(a.numerator * b.denominator, b.numerator * a.denominator), a.denominator * b.denominator)
 
 
 def _decimal(value: Fraction) -> str:

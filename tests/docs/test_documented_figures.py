@@ -103,3 +103,19 @@ def test_the_session_counted_through_has_the_rounds_and_spins_quoted(tmp_path):
     assert (len(played), sum("| staked " in line for line in played)) == (int(rounds), int(with_chips))
     assert played[-1].startswith(f"[table] round {rounds}:")
     assert f"Spins played:    {spins}" in lines
+
+
+def test_the_account_below_the_limit_that_the_playing_page_quotes_is_the_sessions(tmp_path):
+    done = velmora_play("--base-unit", "0.5", "--ladder-step", "0.25", "--seed", "1045", cwd=tmp_path)
+    account, balance = re.search(
+        r"Table's account: (\S+) EUR \(the strategy's balance: (\S+) EUR\)", done.stdout
+    ).groups()
+    below, lost, limit = re.search(
+        r"ended (\S+) EUR below the loss limit: the player lost (\S+) EUR against a limit of (\S+) EUR", done.stdout
+    ).groups()
+    per_spin = re.search(r"up to (\S+) EUR per spin", done.stderr).group(1)
+    text = prose(PLAYING_PAGE)
+    assert f"(\"Table's account: {account} EUR (the strategy's balance: {balance} EUR)\")" in text
+    assert f'ends with "Table Limit" at a balance of {balance} while the account holds {account}' in text
+    assert f"ended {below} EUR below the loss limit ({lost} lost against a limit of {limit})" in text
+    assert f"({per_spin} EUR for this base unit and ladder step)" in text

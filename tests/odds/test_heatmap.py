@@ -37,7 +37,8 @@ def overlapping(boxes):
     ids=["3", "20-goals", "6x4", "50x20", "200-goals"],
 )
 def test_labels_never_overlap_and_cell_figures_fit_their_cells(goals, loss_limits, with_best, cell_text):
-    figure = charts.heatmap_figure(sweep(goals, loss_limits, with_best), "goal", "loss_limit" if loss_limits > 1 else None)
+    results = sweep(goals, loss_limits, with_best)
+    figure = charts.heatmap_figure(results, "goal", "loss_limit" if loss_limits > 1 else None)
     figure.canvas.draw()
     renderer = figure.canvas.get_renderer()
     axes = figure.axes[0]

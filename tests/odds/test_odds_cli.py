@@ -174,7 +174,8 @@ def test_malformed_lists_get_one_line(capsys, options, message):
     ("options", "message"),
     [
         (["--goal", "50,0"], "--goal must be above 0"),
-        (["--loss-limit", "200,600"], "--loss-limit 600 is more than the balance 500"),
+        # with a space: 200,600 reads as 200600
+        (["--loss-limit", "200, 600"], "--loss-limit 600 is more than the balance 500"),
         (["--base-unit", "1,0.05"], "no chip of the table forms a base unit of 0.05"),
         (["--max-states", "0"], "--max-states must be at least 1 (got 0)"),
         (["--max-states", "-5"], "--max-states must be at least 1 (got -5)"),

@@ -14,7 +14,7 @@ import urllib.parse
 import pytest
 from helpers.page_client import TOKEN_FIELD, own_headers, page_token
 
-from velmora_sim.page import form_session, result_page
+from velmora_sim.page import form_session
 
 SECRET = "a file beside the page, never served"
 PAGE_FILE = "/index.html"
@@ -264,8 +264,8 @@ def test_the_page_itself_is_served_and_plays_by_either_name(served, serve, host)
 
 
 def test_a_long_log_shows_its_ends_and_links_the_whole_log(served, monkeypatch):
-    monkeypatch.setattr(result_page, "LOG_HEAD", 3)
-    monkeypatch.setattr(result_page, "LOG_TAIL", 2)
+    monkeypatch.setattr(form_session, "LOG_HEAD", 3)
+    monkeypatch.setattr(form_session, "LOG_TAIL", 2)
     status, _, answer = post_form(served, VELMORA_FORM)
     assert status == 200
     (link,) = re.findall(r'<a id="log_file" href="([^"]+)">session_log.txt</a>', answer)

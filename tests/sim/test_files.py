@@ -57,3 +57,23 @@ def test_a_failed_write_in_place_puts_the_old_file_back(tmp_path, held_open, mon
         files.write_atomically(page, lambda handle: handle.write("new page\n"))
     assert page.read_text() == "old page\n"
     assert os.listdir(tmp_path) == ["index.html"]
+
+
+@pytest.mark.parametrize("ending, left", [("finish", "new log\nline 2\n"), ("abandon", "old log\n")])
+def test_a_file_written_piece_by_piece_appears_whole_or_not_at_all(tmp_path, ending, left):
+    log = tmp_path / "session_log.txt"
+    log.write_text("old log\n")
+    growing = files.FileInProgress(log)
+    growing.handle.write("new log\n")
+    growing.handle.flush()
+    assert log.read_text() == "old log\n"  # a reader finds the old file until the end
+    growing.handle.write("line 2\n")
+    getattr(growing, ending)()
+    assert log.read_text() == left
+    assert [path.name for path in tmp_path.iterdir()] == ["session_log.txt"]  # no temporary file is left
+
+
+def test_a_file_that_cannot_be_started_says_why(tmp_path):
+    (tmp_path / "afile").write_text("not a folder")
+    with pytest.raises(files.WriteFailed, match="cannot write .*afile/log.txt: "):
+        files.FileInProgress(tmp_path / "afile" / "log.txt")

@@ -43,11 +43,16 @@ SPLIT_STAKES_UNFORMED = (
 )
 
 
-def ladder_unformed(base_unit: str, ladder_step: str, needed: str) -> str:
+def ladder_unformed(base_unit: str, ladder_step: str, needed: str, per_spin: str) -> tuple[str, str]:
+    """The two warnings of Step-3 stakes the chips cannot form: the chips hold
+    less, and the account can end below the loss limit by what that rounding
+    moves per spin."""
     return (
         f"warning: Step-3 stakes of {base_unit} x ladder steps of {ladder_step} need {needed} EUR; the chips form "
         "only multiples of 0.10 EUR: the table will hold less than the strategy books (the ledger check names the "
-        "difference)"
+        "difference)",
+        "warning: the strategy keeps to the loss limit on its own balance, which that rounding can put up to "
+        f"{per_spin} EUR per spin above the table's account: the account can end below the loss limit",
     )
 
 
@@ -65,12 +70,36 @@ def endless(named: str, wait: str, spins: str) -> str:
     )
 
 
-LADDER_STEP_0_25 = ladder_unformed("1", "0.25", "0.25")
+def long_wait(named: str, wait: str, rounds: str) -> str:
+    return (
+        f"warning: {named} {wait}: a run of {wait} spins outside the scheme's numbers takes {rounds} rounds on average "
+        "to come, before the first bet and again after every reset: a session plays that many rounds or more, and its "
+        "log grows with every round"
+    )
+
+
+# Stakes of 2.25 and 2.75 per region leave 0.05 unformed; the result that
+# pays the most of the 31 regions returns 90 of them: 59 x 0.05 per spin.
+LADDER_STEP_0_25 = ladder_unformed("1", "0.25", "0.25", "2.95")
 
 # option, typed, on the command line, on the page's form (None: the form has no such field)
 CASES = [
     pytest.param("--wait", "0", Took(0), Took(0), id="wait-none"),
-    pytest.param("--wait", "20", Took(20), Took(20), id="wait-longest"),
+    pytest.param("--wait", "10", Took(10), Took(10), id="wait-short-enough"),
+    pytest.param(
+        "--wait",
+        "11",
+        Took(11, (long_wait("--wait", "11", "1,172"),)),
+        Took(11, (long_wait("wait", "11", "1,172"),)),
+        id="wait-long",
+    ),
+    pytest.param(
+        "--wait",
+        "20",
+        Took(20, (long_wait("--wait", "20", "192,187"),)),
+        Took(20, (long_wait("wait", "20", "192,187"),)),
+        id="wait-longest",
+    ),
     pytest.param(
         "--wait",
         "21",
@@ -100,8 +129,8 @@ CASES = [
     pytest.param(
         "--ladder-step",
         "0.25",
-        Took(0.25, (LADDER_STEP_0_25,)),
-        Took(0.25, (LADDER_STEP_0_25,)),
+        Took(0.25, LADDER_STEP_0_25),
+        Took(0.25, LADDER_STEP_0_25),
         id="ladder-step-sub-chip",
     ),
     pytest.param(
@@ -128,7 +157,7 @@ CASES = [
     pytest.param(
         "--base-unit",
         "0.15",
-        Took(0.15, (SPLIT_STAKES_UNFORMED, ladder_unformed("0.15", "1.0", "0.15"))),
+        Took(0.15, (SPLIT_STAKES_UNFORMED, *ladder_unformed("0.15", "1.0", "0.15", "2.95"))),
         None,
         id="base-unit-unformed",
     ),

@@ -4,9 +4,11 @@ import contextlib
 import csv
 import io
 import json
+import tracemalloc
 
 import pytest
 
+from velmora_sim import many
 from velmora_sim.kestrova import SimKestrova
 from velmora_sim.output import silent
 from velmora_sim.session import _TypedResults, play, table_state
@@ -165,3 +167,22 @@ def test_test_mode_takes_the_ascii_numbers_0_to_36_only(typed):
     results = _TypedResults(lambda prompt: next(entries), said.append)
     assert results.next_result() == 3
     assert said == [f"[table] {typed!r} is not a number from 0 to 36; type it again (q to quit)"]
+
+
+def test_many_sessions_keep_none_of_the_strategys_printed_lines(velmora, monkeypatch):
+    real_play = many.play
+
+    def printing_play(settings, folder, say):
+        for _ in range(20_000):  # 20 MB of lines, as a session with a long wait prints
+            print("x" * 1000)
+        return real_play(settings, folder, say=say)
+
+    monkeypatch.setattr(many, "play", printing_play)
+    tracemalloc.start()
+    try:
+        played = many.play_many(Settings(seed=3).as_played(), 2, progress=iter)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert [summary.seed for summary in played.summaries] == [3, 4]
+    assert peak < 10_000_000

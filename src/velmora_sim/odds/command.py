@@ -11,7 +11,7 @@ from ..exit_codes import ExitCode
 from ..files import WriteFailed, remove_if_empty, run_folder
 from ..output import say
 from ..settings import BadInput, Settings, check_count, check_seeds
-from . import best_policy, policy_files
+from . import FALLBACK_SESSIONS, best_policy, policy_files
 from .report import as_json, lines, sweep_lines
 from .solve import CHART_SESSIONS, default_max_states, max_states_problem, sampled_final_balances
 from .sweep import combinations, solve_all, varied
@@ -26,7 +26,7 @@ class OddsOptions:
     lists: dict[str, list]
     json: bool
     max_states: int | None
-    sessions: int
+    sessions: int | None  # None: not given
 
 
 @dataclass(frozen=True)
@@ -50,16 +50,19 @@ def run(settings: Settings, options: OddsOptions, prog: str) -> int:
         check_count("max_states", options.max_states)
         if problem := max_states_problem(options.max_states):
             raise BadInput(problem)
-    check_count("sessions", options.sessions)
-    check_seeds(settings.seed, options.sessions)
+    sessions = FALLBACK_SESSIONS if options.sessions is None else options.sessions
+    check_count("sessions", sessions)
+    check_seeds(settings.seed, sessions)
     # the charts go into a new folder of this run's own, checked before the solve
     folder = run_folder(options.out, "odds")
     for warning in warnings:
         say(warning, error=True)
-    this = _Run(folder, options.json, options.max_states or default_max_states(), options.sessions, settings.seed)
+    this = _Run(folder, options.json, options.max_states or default_max_states(), sessions, settings.seed)
     results = None
     try:
         results = solve_all([one.as_played() for one in cases], this.max_states, this.sessions, this.seed)
+        if options.sessions is not None and all(odds.method == "exact" for odds in results):
+            say(f"note: --sessions {sessions}: the odds are exact, no sessions were sampled", error=True)
         if len(results) == 1:
             return _one(results[0], this, prog)
         return _many(results, varied(options.lists), this, prog)

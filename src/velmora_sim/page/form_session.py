@@ -15,11 +15,12 @@ import contextlib
 import json
 import os
 import threading
+from collections import deque
 from collections.abc import Callable
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from ..files import WriteFailed, failure_reason, remove_if_empty, write_atomically
+from ..files import FileInProgress, WriteFailed, failure_reason, remove_if_empty, write_atomically
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
 from ..settings import BadInput, Settings, form_word
@@ -27,6 +28,7 @@ from .form_reading import Reading, ladder_step_reading, wait_reading
 
 PLAYED_STRATEGY = "Velmora"
 LOG_FILE = "session_log.txt"  # in the session's folder: every line of the session
+LOG_HEAD = LOG_TAIL = 100  # lines of a long log kept for the page: its first and its last
 
 
 class SessionRunning(Exception):
@@ -35,6 +37,27 @@ class SessionRunning(Exception):
 
 class Refused(Exception):
     """The form asks for a session that cannot be played; the text says why."""
+
+
+class LogExcerpt:
+    """What the page shows of a session's log: its first and last lines, and how many there were."""
+
+    def __init__(self):
+        self.head: list[str] = []
+        self.tail: deque[str] = deque(maxlen=LOG_TAIL)
+        self.head_size = LOG_HEAD
+        self.count = 0
+
+    def add(self, line: str) -> None:
+        self.count += 1
+        if len(self.head) < self.head_size:
+            self.head.append(line)
+        else:
+            self.tail.append(line)
+
+    def lines(self) -> list[str]:
+        """Every line, for a log no longer than the head and the tail together."""
+        return [*self.head, *self.tail]
 
 
 @dataclass
@@ -46,7 +69,7 @@ class FormSession:
     warnings: list[str]
     run: SessionRun
     folder: Path
-    log: list[str] = field(default_factory=list)  # the strategy's lines and the table's, in order
+    log: LogExcerpt = field(default_factory=LogExcerpt)  # the strategy's lines and the table's
     log_file: Path | None = None  # None: it could not be written
 
 
@@ -54,33 +77,69 @@ class _SessionLog:
     """The lines of one session in order: the table's (`say`) and the
     strategy's own printed lines (`write`, as its standard output).
 
+    A session with a long wait plays tens of thousands of rounds, hundreds
+    of megabytes of lines: they go straight to the log file (written under a
+    temporary name, moved into place when the session ends), and only the
+    page's excerpt stays in memory. A log that cannot be written leaves no
+    file, and the session plays on.
+
     Once the server stops, the session's next line raises an interrupt in the
     session's thread, where the session ends as Ctrl-C ends one of the
     command's: the strategy lets interrupts through, and `play` keeps it."""
 
-    def __init__(self, stopping: threading.Event):
-        self.lines: list[str] = []
+    def __init__(self, path: Path, stopping: threading.Event):
+        self.excerpt = LogExcerpt()
         self.pending = ""
         self.stopping = stopping
         self.interrupted = False
+        self.path = path
+        self.failed: WriteFailed | None = None
+        try:
+            self.file: FileInProgress | None = FileInProgress(path)
+        except WriteFailed as failed:
+            self.file, self.failed = None, failed
 
     def say(self, line: str) -> None:
         self._stop_if_asked()
-        self.lines.append(line)
+        self._add(line)
 
     def write(self, text: str) -> int:
         self._stop_if_asked()
         *complete, self.pending = (self.pending + text).split("\n")
-        self.lines.extend(complete)
+        for line in complete:
+            self._add(line)
         return len(text)
 
     def flush(self) -> None:
         return None
 
-    def close(self) -> None:
+    def close(self) -> Path | None:
+        """Ends the log: the file moved into place, or None when it could not be written."""
         if self.pending:
-            self.lines.append(self.pending)
+            self._add(self.pending)
             self.pending = ""
+        if self.file is None:
+            return None
+        try:
+            return self.file.finish()
+        except WriteFailed as failed:
+            self.failed = failed
+            return None
+
+    def abandon(self) -> None:
+        if self.file is not None:
+            self.file.abandon()
+            self.file = None
+
+    def _add(self, line: str) -> None:
+        self.excerpt.add(line)
+        if self.file is None:
+            return
+        try:
+            self.file.handle.write(line + "\n")
+        except OSError as error:  # a full disk: the session plays on, without its log file
+            self.file.abandon()
+            self.file, self.failed = None, WriteFailed(self.path, failure_reason(error))
 
     def _stop_if_asked(self) -> None:
         if self.stopping.is_set() and not self.interrupted:
@@ -153,11 +212,16 @@ class FormSessions:
             raise WriteFailed(session_folder, failure_reason(error)) from None
         write_atomically(self.settings_file, lambda handle: json.dump(form, handle))
         self.played = number
-        log = _SessionLog(self._stopping)
-        with _environment("APPDATA", str(self.appdata)), contextlib.redirect_stdout(log):
-            run = play(settings, session_folder, say=log.say)
-        log.close()
-        log_file = self._write_log(session_folder / LOG_FILE, log.lines)
+        log = _SessionLog(session_folder / LOG_FILE, self._stopping)
+        try:
+            with _environment("APPDATA", str(self.appdata)), contextlib.redirect_stdout(log):
+                run = play(settings, session_folder, say=log.say)
+        except BaseException:  # no session to answer with: no log file either
+            log.abandon()
+            raise
+        log_file = log.close()
+        if log.failed is not None:  # said; the session's answer still goes out
+            self.announce(str(log.failed))
         if run.interrupted:
             remove_if_empty(session_folder)
             remove_if_empty(session_folder.parent)
@@ -178,14 +242,6 @@ class FormSessions:
             warnings,
             run,
             session_folder,
-            log.lines,
+            log.excerpt,
             log_file,
         )
-
-    def _write_log(self, path: Path, lines: list[str]) -> Path | None:
-        """The session's log as a file; a failure is said, the session's answer still goes out."""
-        try:
-            return write_atomically(path, lambda handle: handle.writelines(line + "\n" for line in lines))
-        except WriteFailed as failed:
-            self.announce(str(failed))
-            return None

@@ -13,12 +13,13 @@ import html
 import urllib.parse
 from pathlib import Path
 
+from ..account import account_end
+from ..chips import fmt
 from ..records import money
 from .form_reading import Reading
 from .form_session import LOG_FILE, FormSession
 
 SESSIONS_PATH = "/sessions/"
-LOG_HEAD = LOG_TAIL = 100  # lines of a long log shown on the page
 STOPPED = "stopped"  # a session ended early has no outcome of its own
 
 _PAGE = """<!DOCTYPE html>
@@ -71,22 +72,23 @@ def _reading_row(label: str, name: str, reading: Reading) -> str:
 
 
 def _log(session: FormSession) -> list[str]:
-    lines = session.log
+    log = session.log
     out = ["<h2>Session log</h2>"]
     link = ""
     if session.log_file is not None:
         href = SESSIONS_PATH + urllib.parse.quote(session.folder.name) + "/" + LOG_FILE
         link = f'<a id="log_file" href="{html.escape(href)}">{html.escape(LOG_FILE)}</a>'
-    if len(lines) <= LOG_HEAD + LOG_TAIL:
+    head, tail = len(log.head), len(log.tail)
+    if log.count == head + tail:
         if link:
-            out.append(f"<p>{len(lines):,} lines, also in {link}.</p>")
-        return [*out, _pre("session_log", lines)]
-    left_out = len(lines) - LOG_HEAD - LOG_TAIL
+            out.append(f"<p>{log.count:,} lines, also in {link}.</p>")
+        return [*out, _pre("session_log", log.lines())]
+    left_out = log.count - head - tail
     where = f"the whole log is in {link}" if link else "the log file could not be written"
-    shown = f"the first {LOG_HEAD} and the last {LOG_TAIL}"
-    out.append(f'<p id="log_shortened">{len(lines):,} lines: {shown}; {where}.</p>')
+    shown = f"the first {head} and the last {tail}"
+    out.append(f'<p id="log_shortened">{log.count:,} lines: {shown}; {where}.</p>')
     marker = f"… {left_out:,} lines left out …"
-    return [*out, _pre("session_log", [*lines[:LOG_HEAD], marker, *lines[-LOG_TAIL:]])]
+    return [*out, _pre("session_log", [*log.head, marker, *log.tail])]
 
 
 def refusal_page(message: str) -> str:
@@ -110,6 +112,9 @@ def session_page(session: FormSession) -> str:
         )
     c = s.currency
     final = "none: no report" if run.final_balance is None else _amount(run.final_balance, c)
+    end = account_end(s, run.table.account, run.final_balance)
+    if end.below_limit and not run.interrupted:
+        body.append(f'<p class="refused" id="below_loss_limit">{html.escape(end.limit_line())}</p>')
     body += [
         '<table id="form_settings">',
         '<tr><th scope="col">Setting</th><th scope="col">Typed</th><th scope="col">The strategy read</th>'
@@ -124,6 +129,7 @@ def session_page(session: FormSession) -> str:
         _row("Goal", "goal", "+" + _amount(s.goal, c)),
         _row("Loss limit", "loss_limit", "-" + _amount(s.loss_limit, c)),
         _row("Final balance", "final_balance", final),
+        _row("Table's account", "table_account", f"{fmt(end.account)} {c}"),
         _row("Stopped because", "stop_reason", run.stop_reason),
         "</table>",
     ]
