@@ -3,7 +3,7 @@
 //     OUTCOMES = ("Won", "Table Limit", "Lost", "Tied")
 //     LIMIT_KINDS = ("straight_up", "split", ..., "even_chance")   # index: the table maximum's
 //     GROSS_RETURN = {"straight_up": 36.0, "split": 18.0, "corner": 9.0}   # by table-limit kind
-//     STRAIGHTS, REGIONS_AT_STEP, LADDER_START, POCKETS, HISTORY_LENGTH
+//     SPLITS, STRAIGHTS, CORNER_TOP_LEFTS, REGIONS_AT_STEP, LADDER_START, POCKETS, HISTORY_LENGTH
 //
 //     label(settings, balance) -> str       # the outcome label of a final balance
 //     trace(settings, history, latest, results) -> {"spins": [...], "stop": ..., "label": ...}
@@ -118,7 +118,13 @@ py::tuple names(const std::array<const char*, N>& texts) {
 void bind_scheme(py::module_& m) {
     m.attr("OUTCOMES") = names(scheme::kOutcomeLabels);
     m.attr("LIMIT_KINDS") = names(scheme::kLimitKindNames);
+    // The Step-3 regions, as the simulator's account names them.
+    py::list splits;
+    for (auto [low, high] : scheme::kSplits) splits.append(py::make_tuple(low, high));
+    m.attr("SPLITS") = py::tuple(splits);
     m.attr("STRAIGHTS") = py::tuple(py::cast(std::vector<int>(scheme::kStraights.begin(), scheme::kStraights.end())));
+    m.attr("CORNER_TOP_LEFTS") =
+        py::tuple(py::cast(std::vector<int>(scheme::kCornerTopLefts.begin(), scheme::kCornerTopLefts.end())));
     py::dict regions;
     for (int step = 1; step <= scheme::kLastStep; ++step) regions[py::int_(step)] = scheme::regions_at(step);
     m.attr("REGIONS_AT_STEP") = regions;

@@ -39,7 +39,9 @@ EARLIER_RESULTS: int
 # The scheme's tables and labels, as the live session and the odds core hold them.
 OUTCOMES: tuple[str, ...]
 LIMIT_KINDS: tuple[str, ...]
+SPLITS: tuple[tuple[int, int], ...]
 STRAIGHTS: tuple[int, ...]
+CORNER_TOP_LEFTS: tuple[int, ...]
 REGIONS_AT_STEP: dict[int, int]
 GROSS_RETURN: dict[str, float]
 LADDER_START: float

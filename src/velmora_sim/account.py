@@ -21,7 +21,7 @@ from .chips import CURRENCIES, cents, fmt
 
 _STEP_3_REGIONS = (
     [layout.split(a, b) for a, b in _odds.SPLITS]
-    + [layout.straight(n) for n in _odds.STRAIGHTS]
+    + [layout.straight_up(n) for n in _odds.STRAIGHTS]
     + [layout.corner(top_left) for top_left in _odds.CORNER_TOP_LEFTS]
 )
 
