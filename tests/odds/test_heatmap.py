@@ -11,7 +11,6 @@ from velmora_sim import chart
 from velmora_sim.odds import charts
 from velmora_sim.settings import Settings
 
-pytestmark = pytest.mark.skipif(not chart.available(), reason="matplotlib is not installed")
 
 
 def sweep(goals: int, loss_limits: int, with_best: bool):
@@ -31,6 +30,7 @@ def overlapping(boxes):
     return [(a, b) for a, b in itertools.combinations(boxes, 2) if a.overlaps(b)]
 
 
+@pytest.mark.skipif(not chart.available(), reason="matplotlib is not installed")
 @pytest.mark.parametrize(
     "goals, loss_limits, with_best, cell_text",
     [(3, 1, True, True), (20, 1, True, True), (6, 4, True, True), (50, 20, False, False), (200, 1, False, False)],

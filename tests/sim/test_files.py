@@ -2,6 +2,7 @@
 refuses to replace a file that another process holds open (Windows)."""
 
 import os
+import re
 
 import pytest
 from helpers.full_disk import fill_disk_on_first_write
@@ -75,5 +76,6 @@ def test_a_file_written_piece_by_piece_appears_whole_or_not_at_all(tmp_path, end
 
 def test_a_file_that_cannot_be_started_says_why(tmp_path):
     (tmp_path / "afile").write_text("not a folder")
-    with pytest.raises(files.WriteFailed, match="cannot write .*afile/log.txt: "):
-        files.FileInProgress(tmp_path / "afile" / "log.txt")
+    path = tmp_path / "afile" / "log.txt"
+    with pytest.raises(files.WriteFailed, match=f"cannot write {re.escape(str(path))}: "):
+        files.FileInProgress(path)
