@@ -12,7 +12,6 @@ from velmora_sim.odds import charts
 from velmora_sim.settings import Settings
 
 
-
 def sweep(goals: int, loss_limits: int, with_best: bool):
     """Results of a sweep over `goals` x `loss_limits` settings, with made-up chances."""
     return [
