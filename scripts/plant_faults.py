@@ -555,7 +555,7 @@ FAULTS = [
     ),
 ]
 
-FAILED = re.compile(r"^(?:FAILED|ERROR) (\S+)", re.MULTILINE)
+FAILED = re.compile(r"^(?:FAILED|ERROR) (.+?)(?: - .*)?$", re.MULTILINE)
 
 
 def run_tests(paths: tuple[str, ...]) -> tuple[bool, str | None]:
