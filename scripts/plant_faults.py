@@ -162,8 +162,6 @@ FAULTS = [
         "if (step < kLastStep || P::ge(balance, prev_peak)) {",
         "if (step < kLastStep || P::ge(balance, peak)) {",
         SCHEME,
-        equivalent="the peak is raised only to a balance above it, so balance >= peak after the raise "
-        "exactly when balance >= the peak before it",
     ),
     Fault(
         "step-2-loss-stays-at-step-2",
@@ -572,7 +570,11 @@ def run_tests(paths: tuple[str, ...]) -> tuple[bool, str | None]:
     found = FAILED.search(done.stdout)
     if found:
         return False, found.group(1)
-    return False, "the build" if "pytest" not in done.stdout else "the run (no test named)"
+    if "Failed building wheel" in done.stderr or "Failed to build" in done.stderr:
+        return False, "the build"
+    # A crash or a hang cut short names no test: the last line says what happened.
+    last = (done.stdout.strip().splitlines() or done.stderr.strip().splitlines() or [""])[-1]
+    return False, f"the run (exit code {done.returncode}: {last[:100]})"
 
 
 def plant(fault: Fault) -> str:
