@@ -146,7 +146,7 @@ FAULTS = [
         "peak-never-raised",
         PROGRESSION,
         "if (P::gt(balance, peak)) peak = balance;",
-        "if (P::lt(balance, peak)) peak = balance;",
+        "if (P::gt(balance, peak)) peak = prev_peak;",
         SCHEME,
     ),
     Fault(
