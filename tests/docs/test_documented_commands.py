@@ -32,8 +32,8 @@ VELMORA_PLAY = ("velmora-play", ".venv/bin/velmora-play", "scripts/play.sh")
 # typed results is shown through its --help.
 HELP_ONLY_COMMANDS = {"page"}
 HELP_ONLY_OPTIONS = {"--real-time", "--test-mode"}
-# Development tools that take minutes (benchmarks, PyInstaller builds).
-HELP_ONLY_TOOLS = re.compile(r"^(bench/[\w.]+\.py|-m velmora_sim\.frozen\.build)$")
+# Development tools that take minutes (benchmarks, PyInstaller builds, planting faults).
+HELP_ONLY_TOOLS = re.compile(r"^(bench/[\w.]+\.py|scripts/plant_faults\.py|-m velmora_sim\.frozen\.build)$")
 SECONDS = 60
 
 

@@ -13,6 +13,9 @@ from helpers.session_helpers import play, record
         ([8], dict(goal=7), 107.0, "Won"),  # exactly at the goal
         ([], dict(goal=-5), 100, "Won"),  # a negative goal is met at once
         ([], dict(max_loss=-5), 100, "Lost"),  # below the loss line from the start
+        ([], dict(max_loss=-0.01), 100, "Lost"),  # a cent below the loss line
+        ([], dict(max_loss=10), 100, "Tied"),  # the first stake of 11 would cross: back at the start
+        ([5], dict(max_loss=11), 89, "Table Limit"),  # exactly on the loss line
         ([5], dict(max_loss=20), 89, "Table Limit"),  # stopped, neither won nor lost
         ([17, 5, 5], dict(goal=30, max_loss=40), 87.0, "Table Limit"),
     ],

@@ -327,20 +327,54 @@ def test_goal_zero_while_waiting_plays_one_dummy_round(velmora, host):
     assert record(host)[6:8] == [1000, "Won"]
 
 
-def test_waiting_resumes_after_the_run_of_misses(velmora, host):
-    # waitN 2: history ends on 11 (a hit), then 5, 11, 5, 6 -> miss_wait 1, 0, 1, 2
-    host.results(spins=[5, 11, 5, 6, 0], history=[11] * 13)
-    play(velmora, number=[2, 1.0], initial_balance=100, max_loss=11, goal=100)
-    dummies = host.names().count("click_on_black")
-    assert dummies == 4
-    assert host.names().count("click_on_cheval") == 11
-    assert final_balance(host) == 89
+@pytest.mark.parametrize(
+    "spins, max_loss, dummies, splits, balance",
+    [
+        # waitN 2: history ends on 11 (a hit), then 5, 11, 5, 6 -> miss_wait 1, 0, 1, 2
+        ([5, 11, 5, 6, 0], 11, 4, 11, 89),
+        # the Step-1 stake of 11 would cross a loss limit of 10: no test of it
+        # while waiting, so both dummy rounds are played before the stop
+        ([5, 6], 10, 2, 0, 100),
+    ],
+    ids=["then-bets", "stake-over-the-limit-while-waiting"],
+)
+def test_waiting_resumes_after_the_run_of_misses(velmora, host, spins, max_loss, dummies, splits, balance):
+    host.results(spins=spins, history=[11] * 13)
+    play(velmora, number=[2, 1.0], initial_balance=100, max_loss=max_loss, goal=100)
+    assert host.names().count("click_on_black") == dummies
+    assert host.names().count("click_on_cheval") == splits
+    assert final_balance(host) == balance
 
 
-@pytest.mark.parametrize("history_tail, betting_at_once", [([0, 5, 36], True), ([0, 5, 11], False)])
-def test_startup_history_can_satisfy_the_wait(velmora, host, history_tail, betting_at_once):
-    host.results(spins=[5] * 4, history=[11] * 10 + history_tail)
-    play(velmora, number=[3, 1.0], initial_balance=100, max_loss=11, goal=1)
+@pytest.mark.parametrize(
+    "history_tail, latest, wait, betting_at_once",
+    [
+        ([0, 5, 36], None, 3, True),
+        ([0, 5, 11], None, 3, False),
+        # the latest result read again is the same round: two misses, not three
+        ([11, 5, 36], 36, 3, False),
+        # a different latest result joins the history: the third miss
+        ([11, 5, 36], 6, 3, True),
+        ([11, 5, 36], 11, 3, False),
+        # every result of the history misses: all 13 count
+        ([0] * 13, None, 13, True),
+        ([0] * 13, None, 14, False),
+    ],
+)
+def test_startup_history_can_satisfy_the_wait(velmora, host, history_tail, latest, wait, betting_at_once):
+    history = ([11] * 13 + history_tail)[-13:]
+    host.results(spins=[5] * 4, history=history, latest=latest)
+    play(velmora, number=[wait, 1.0], initial_balance=100, max_loss=11, goal=1)
+    assert ("click_on_cheval" in [name for name, _, _ in pass_calls(host, 1)]) is betting_at_once
+
+
+@pytest.mark.parametrize("latest, betting_at_once", [(5, True), (11, False)])
+def test_the_latest_result_alone_counts_when_the_history_was_not_read(velmora, host, latest, betting_at_once):
+    # betting is closed at the history's read: the latest result is the whole history
+    host.script("can_I_bet", [False, True])
+    host.results(spins=[5] * 3, history=[latest], latest=5)
+    play(velmora, number=[1, 1.0], initial_balance=100, max_loss=11, goal=1)
+    assert host.calls_to("result_check")[0] == (C, T, 1)
     assert ("click_on_cheval" in [name for name, _, _ in pass_calls(host, 1)]) is betting_at_once
 
 

@@ -66,6 +66,16 @@ ROWS = [
     ("goal-reached-exactly", dict(initial_balance=100, goal=7), LIMITS, None, [8], "goal", "Won"),
     ("wait-met-by-history", dict(wait=3), LIMITS, (8,) * 10 + MISSES, [0, 8, 0], None, None),
     ("wait-met-later", dict(wait=2), LIMITS, (0,) * 12 + (8,), [5, 11, 5, 6, 0, 8, 5], None, None),
+    # the first stake of 11 would cross the floor: not tested until the wait is over
+    (
+        "wait-near-the-floor",
+        dict(wait=2, initial_balance=100, max_loss=10),
+        LIMITS,
+        (0,) * 12 + (8,),
+        [5, 6],
+        "loss limit",
+        "Tied",
+    ),
 ]
 DEFAULTS = dict(base_unit=1, initial_balance=1000, goal=500, max_loss=500, ladder_step=1.0, wait=0)
 
@@ -160,3 +170,23 @@ def test_live_session_and_odds_model_take_the_same_branch(
             label,
         )
         assert trace["label"] == label
+
+
+# The label of a final balance at and beside each line it is drawn from:
+# the target (1500), the start (1000) and the floor (500).
+@pytest.mark.parametrize(
+    "balance, label",
+    [
+        (1500, "Won"),
+        (1500.01, "Won"),
+        (1499.99, "Table Limit"),
+        (1000, "Tied"),
+        (1000.01, "Table Limit"),
+        (999.99, "Table Limit"),
+        (500, "Table Limit"),
+        (499.99, "Lost"),
+    ],
+)
+def test_labels_at_their_boundaries(balance, label):
+    native = dict(DEFAULTS, straight_up_max=LIMITS[0], split_max=LIMITS[1], corner_max=LIMITS[3])
+    assert _odds.label(native, balance) == label

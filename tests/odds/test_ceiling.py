@@ -71,3 +71,21 @@ def test_bold_play_far_from_the_goal_stakes_the_most_allowed(case, expected):
     independent = bold_play_won(*amounts, case.currency)
     assert independent == pytest.approx(expected, abs=1e-15)
     assert won == pytest.approx(expected, abs=1e-12)
+
+
+# Goals that are no whole number of the smallest chip (0.10): the stake that
+# reaches the goal is rounded up to the chips, never one chip short of it.
+NEAR_THE_GOAL = [
+    Settings(balance=5, goal=0.25, loss_limit=3),
+    Settings(balance=50, goal=0.05, loss_limit=20),
+    Settings(balance=100, goal=10.05, loss_limit=50),
+    Settings(balance=500, goal=49.99, loss_limit=200),
+    Settings(balance=500, goal=50, loss_limit=199.95),
+]
+
+
+@pytest.mark.parametrize("case", NEAR_THE_GOAL, ids=lambda c: f"{c.balance}+{c.goal}-{c.loss_limit}")
+def test_bold_play_near_the_goal_agrees_with_the_fraction_solve(case):
+    won, _ = bold_play(case)
+    amounts = (case.cents(case.balance), case.cents(case.goal), case.cents(case.loss_limit))
+    assert won == pytest.approx(bold_play_won(*amounts, case.currency), abs=1e-12)

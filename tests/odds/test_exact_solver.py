@@ -23,6 +23,9 @@ TINY = [
     pytest.param(
         Settings(base_unit=0.045, balance=10, goal=0.2, loss_limit=9.5, ladder_step=0.35), id="sub-cent-ladder"
     ),
+    # ladder step 1.125: Step-3 wins of round(63 x 3.125, 2) on a stake of
+    # round(31 x 3.125, 2) land exactly on the peak, in whole cents
+    pytest.param(Settings(balance=500, goal=50, loss_limit=200, ladder_step=1.125), id="step-three-wins-on-the-peak"),
     # 40 x 3.0 = 120 is over the straight-up maximum of 100; a win at ladder 2.5
     # lowers it to 2.0; a Step-3 win exactly at the peak starts over from the same state
     pytest.param(Settings(base_unit=40, balance=10000, goal=100, loss_limit=7500, ladder_step=0.5), id="table-maximum"),
@@ -65,13 +68,21 @@ def test_beyond_the_state_budget_the_odds_are_sampled_with_an_interval():
     assert low < 0.6902017 < high
 
 
-@pytest.mark.parametrize("wait", [1, 3])
-def test_rounds_with_a_wait_match_the_sessions_that_wait(odds_core, wait):
+@pytest.mark.parametrize(
+    "changes",
+    [
+        pytest.param({"wait": 1}, id="wait-1"),
+        pytest.param({"wait": 3}, id="wait-3"),
+        # a first stake over the split maximum stops the first pass before any wait
+        pytest.param({"wait": 2, "base_unit": 201}, id="wait-first-pass-at-the-maximum"),
+    ],
+)
+def test_rounds_with_a_wait_match_the_sessions_that_wait(odds_core, changes):
     # the Monte Carlo waits round by round as the simulated table's sessions do
-    case = Settings(balance=500, goal=50, loss_limit=200, wait=wait)
+    case = Settings(balance=500, goal=50, loss_limit=200, **changes)
     odds = exact_or_sampled(case, max_states=10**6)
     sampled = odds_core.sessions(case.native(), 0, 200_000)
-    assert odds.expected_rounds > odds.expected_spins
+    assert (odds.expected_rounds > odds.expected_spins) == (sampled["rounds"] > sampled["spins"])
     assert odds.expected_rounds == pytest.approx(sampled["rounds"] / sampled["sessions"], rel=0.01)
 
 
@@ -147,10 +158,14 @@ def _agrees_with_the_chain(case, solved):
     assert solved["states"] == totals["states"]
     exact = dict(solved["final_balances"])
     assert exact.keys() == finals.keys()
+    # The solver leaves at most 1e-16 of what enters a cycle unplayed: each
+    # final balance is good to well under 1e-15 and each outcome, a sum of
+    # hundreds of them, to 1e-14; a stopping rule a thousand times looser
+    # misses both.
     for balance, probability in finals.items():
-        assert exact[balance] == pytest.approx(probability, abs=1e-13)
+        assert exact[balance] == pytest.approx(probability, abs=1e-15)
     for label, probability in outcomes(finals, c.balance, c.goal, c.loss_limit).items():
-        assert solved["outcomes"][label] == pytest.approx(probability, abs=1e-12)
+        assert solved["outcomes"][label] == pytest.approx(probability, abs=1e-14)
     assert solved["expected_final_balance"] == pytest.approx(math.fsum(b * p for b, p in finals.items()), rel=1e-12)
     for key in ("wagered", "spins"):
         assert solved[f"expected_{key}"] == pytest.approx(totals[key], rel=1e-12)

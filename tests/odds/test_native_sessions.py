@@ -27,6 +27,8 @@ SETTINGS = [
     pytest.param({"base_unit": 0.5, "ladder_step": 0.25, "loss_limit": 300}, 40, id="sub-cent-ladder"),
     pytest.param({"base_unit": 20, "balance": 10000, "goal": 100, "loss_limit": 9500}, 40, id="table-maximum"),
     pytest.param({"wait": 2}, 40, id="wait"),
+    # the first stake crosses the loss limit: the sessions wait out their run of misses, then stop
+    pytest.param({"wait": 2, "loss_limit": 10}, 40, id="wait-near-the-floor"),
 ]
 
 

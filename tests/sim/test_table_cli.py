@@ -133,6 +133,8 @@ def the_run_folder(out: Path) -> Path:
                 ("play", ["--sessions", "2", "--seed", str(2**63 - 1)], "--seed 9223372036854775807 with --sessions 2"),
             ]
         ),
+        # the last seed of the run is exactly the largest one
+        pytest.param(["--sessions", "2", "--seed", str(2**63 - 2)], 0, "", None, id="play-last-seed-largest"),
         pytest.param(
             ["--out", ""], 2, "velmora-play play: error: argument --out: an empty folder name", None, id="out-empty"
         ),
