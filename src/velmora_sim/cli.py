@@ -29,6 +29,7 @@ from .chips import CURRENCIES
 from .exit_codes import ExitCode
 from .files import UnusableFolder, WriteFailed
 from .odds import FALLBACK_SESSIONS
+from .odds.budget import DEFAULT_TIME_LIMIT, cores
 from .outcomes import OUTCOME_TEXT
 from .output import guarded_output, reader_gone, say
 from .settings import DEFAULTS, LISTABLE, MAX_AMOUNT, BadInput, Settings, help_of, option, settings_from
@@ -155,6 +156,37 @@ def _whole(text: str) -> int:
         raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
 
 
+def _seconds(text: str) -> float:
+    """A time limit: more than 0 seconds, or inf for none."""
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number of seconds") from None
+    if math.isnan(value) or value <= 0:
+        raise argparse.ArgumentTypeError(f"{text!r}: the time limit must be more than 0 seconds (inf: none)")
+    return value
+
+
+def _jobs(text: str) -> int:
+    """A number of cores to run on: from 1 to this machine's."""
+    value = _whole(text)
+    if not 1 <= value <= cores():
+        raise argparse.ArgumentTypeError(f"{text!r}: the jobs must be from 1 to this machine's {cores()} cores")
+    return value
+
+
+def _time_limit_option(group) -> None:
+    group.add_argument(
+        "--time-limit",
+        type=_seconds,
+        default=DEFAULT_TIME_LIMIT,
+        metavar="SECONDS",
+        help="the most time the answer may take (default: %(default)g): an exact solve predicted to take longer is "
+        "not started, and one that runs past its share stops; the rest of the time samples an estimate, labelled "
+        "as one; inf waits for the exact answer however long it takes",
+    )
+
+
 def _folder(text: str) -> Path:
     if not text.strip():
         raise argparse.ArgumentTypeError("an empty folder name: give a folder, e.g. out")
@@ -275,6 +307,15 @@ def _play_options(play: argparse.ArgumentParser) -> None:
 def _odds_options(odds: argparse.ArgumentParser) -> None:
     solving = odds.add_argument_group("the solve")
     solving.add_argument("--json", action="store_true", help="print one JSON object")
+    _time_limit_option(solving)
+    solving.add_argument(
+        "--jobs",
+        type=_jobs,
+        default=None,  # None: every core
+        metavar="N",
+        help="the cores the sampled sessions are played on (default: all of them); the figures are the same on any "
+        "number of cores",
+    )
     solving.add_argument(
         "--max-states",
         type=_whole,
@@ -301,6 +342,9 @@ def _odds_options(odds: argparse.ArgumentParser) -> None:
 
 
 def _best_policy_options(best: argparse.ArgumentParser) -> None:
+    solving = best.add_argument_group("the solve")
+    solving.add_argument("--json", action="store_true", help="print one JSON object")
+    _time_limit_option(solving)
     playing = best.add_argument_group("playing")
     playing.add_argument(
         "--sessions",

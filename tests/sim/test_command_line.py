@@ -11,6 +11,7 @@ import pytest
 
 from velmora_sim import cli
 from velmora_sim.exit_codes import ExitCode
+from velmora_sim.odds.budget import cores
 
 # The modules that only running a command needs: the help must not load them.
 COMMAND_MODULES = {
@@ -121,6 +122,30 @@ def test_every_command_refuses_an_unusable_out_folder_in_one_line(velmora, tmp_p
             "does not exist",
             id="out-a-dangling-link",
         ),
+        *(
+            pytest.param(
+                [command, "--time-limit", given],
+                f"velmora-play {command}: error: argument --time-limit: '{given}': the time limit must be more than 0 "
+                "seconds (inf: none)",
+                id=f"{command}-time-limit-{given}",
+            )
+            for command in ("odds", "best-policy")
+            for given in ("-1", "0", "nan", "-inf")
+        ),
+        pytest.param(
+            ["best-policy", "--time-limit", "ten"],
+            "velmora-play best-policy: error: argument --time-limit: 'ten' is not a number of seconds",
+            id="time-limit-a-word",
+        ),
+        *(
+            pytest.param(
+                ["odds", "--jobs", given],
+                f"velmora-play odds: error: argument --jobs: '{given}': the jobs must be from 1 to this machine's "
+                "{cores} cores",
+                id=f"jobs-{given}",
+            )
+            for given in ("0", "-2", "{one_too_many}")
+        ),
     ],
 )
 def test_an_edge_of_the_command_line_is_refused_in_one_line(velmora, tmp_path, capsys, argv, message):
@@ -128,7 +153,7 @@ def test_an_edge_of_the_command_line_is_refused_in_one_line(velmora, tmp_path, c
     a_file.write_text("not a folder")
     missing, dangling = tmp_path / "missing", tmp_path / "dangling"
     dangling.symlink_to(missing)
-    names = {"a_file": a_file, "dangling": dangling, "missing": missing}
+    names = {"a_file": a_file, "dangling": dangling, "missing": missing, "cores": cores(), "one_too_many": cores() + 1}
     argv = [arg.format(**names) for arg in argv]
     if "--out" not in argv:
         argv += ["--out", str(tmp_path / "out")]

@@ -27,6 +27,8 @@ class OddsOptions:
     json: bool
     max_states: int | None
     sessions: int | None  # None: not given
+    time_limit: float  # seconds; math.inf: none
+    jobs: int | None  # cores for the sampled sessions; None: all of them
 
 
 @dataclass(frozen=True)

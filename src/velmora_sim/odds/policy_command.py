@@ -21,6 +21,8 @@ class PolicyOptions:
 
     out: Path
     sessions: int
+    json: bool
+    time_limit: float  # seconds; math.inf: none
 
 
 def run(settings: Settings, options: PolicyOptions, prog: str) -> int:
