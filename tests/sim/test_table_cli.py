@@ -10,7 +10,6 @@ import signal
 import subprocess
 import sys
 import threading
-import time
 from pathlib import Path
 
 import pytest
@@ -175,7 +174,7 @@ OWN_OPTIONS = {
     | PROGRESSION
     | TABLE
     | {"--show-chart", "--test-mode", "--real-time", "--sessions", "--compare-estimate"},
-    "odds": SESSION | PROGRESSION | {"--json", "--max-states", "--sessions", "--seed"},
+    "odds": SESSION | PROGRESSION | {"--json", "--max-states", "--sessions", "--seed", "--time-limit", "--jobs"},
     "page": SESSION | TABLE,
 }
 EVERY_OPTION = set().union(*OWN_OPTIONS.values())
@@ -427,24 +426,40 @@ def test_many_sessions_print_outcome_shares_and_write_their_settings(velmora, tm
     assert all(row["stop_reason"].startswith(("goal reached", "loss limit", "table maximum")) for row in rows)
 
 
+@pytest.mark.posix_only("a pseudo-terminal for the bar")
 def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora, tmp_path):
+    import pty  # posix only, as the marker says
+    import termios
+
     command = [sys.executable, "-m", "velmora_sim", "--sessions", "100000", "--seed", "1", "--out", str(tmp_path)]
-    process = subprocess.Popen(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    progress = []  # the progress bar on stderr, read as it comes
-    reader = threading.Thread(target=lambda: progress.extend(iter(lambda: process.stderr.read(1), "")), daemon=True)
+    terminal, stderr = pty.openpty()  # the bar is drawn on a terminal only
+    termios.tcsetwinsize(stderr, (24, 100))
+    process = subprocess.Popen(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=stderr, text=True)
+    os.close(stderr)
+    shown = []  # what the terminal got of stderr, the bar among it, read as it comes
+    counting = threading.Event()  # the bar has counted a few sessions
+
+    def read():
+        while chunk := _read_terminal(terminal):
+            shown.append(chunk)
+            if re.search(rb"\b([3-9]|\d\d+)/100000", b"".join(shown)):
+                counting.set()
+
+    reader = threading.Thread(target=read, daemon=True)
     reader.start()
     try:
-        deadline = time.monotonic() + 60
-        while not re.search(r"\b([3-9]|\d\d+)/100000", "".join(progress)) and time.monotonic() < deadline:
-            time.sleep(0.1)
+        counting.wait(timeout=60)
         process.send_signal(signal.SIGINT)
         out = process.stdout.read()
         process.wait(timeout=60)
         reader.join(timeout=60)
     finally:
         process.kill()
+        os.close(terminal)
 
-    err = "".join(progress)
+    err = b"".join(shown).decode(errors="replace")
+    assert counting.is_set(), err
+    assert err.rsplit("%|", 1)[1].split("\r")[1].strip() == ""  # and cleared it when stopped
     assert process.returncode == ExitCode.INTERRUPTED
     (head,) = [line for line in out.splitlines() if line.startswith("PARTIAL SUMMARY")]
     finished = int(re.search(r"the (\d+) sessions finished before the interrupt", head).group(1))
@@ -454,6 +469,14 @@ def test_ctrl_c_stops_many_sessions_with_a_partial_summary_and_exit_130(velmora,
     rows = list(csv.DictReader(open(folder / "many_sessions.csv")))
     assert [int(row["seed"]) for row in rows] == list(range(1, finished + 1))
     assert "KeyboardInterrupt" not in out + err and "stopped by an error" not in out
+
+
+def _read_terminal(terminal: int) -> bytes:
+    """What the terminal has next; b"" once the process has closed it."""
+    try:
+        return os.read(terminal, 4096)
+    except OSError:  # Linux: EIO once every writer is gone
+        return b""
 
 
 def test_the_files_written_follow_the_umask(velmora, tmp_path):

@@ -11,7 +11,7 @@ from contextlib import nullcontext
 
 from ..settings import Settings, settings_from
 from . import best_policy
-from .progress import peak_progress
+from .progress import peak_progress, sweep_progress
 from .solve import Odds, odds_of, solve_exact
 
 
@@ -48,17 +48,34 @@ def solve_all(cases: list[Settings], max_states: int, sessions: int, seed: int) 
     the state budget (the states held at once, so memory) is shared between them."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
     jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
-    if workers == 1:
-        return [_solve(job, show_progress=True) for job in jobs]  # a bar on a terminal, one solve at a time
+    if len(jobs) == 1:
+        return [_solve(jobs[0], show_progress=True)]  # a bar of its peaks on a terminal
+    with sweep_progress(len(jobs)) as finished:  # one bar over the settings
+        if workers == 1:
+            return _counted(map(_solve, jobs), finished)
+        return _on_pool(jobs, workers, finished)
+
+
+def _on_pool(jobs: list, workers: int, finished) -> list[Odds]:
     # Fresh processes, as on Windows, where there is no fork: every start
     # method gives the same figures, and this one works everywhere.
     pool = multiprocessing.get_context("spawn").Pool(workers, initializer=_quiet_worker)
     try:
-        results = pool.map(_solve, jobs, chunksize=1)
+        results = _counted(pool.imap(_solve, jobs, chunksize=1), finished)  # in order, counted as they come
     except BaseException:
         pool.terminate()
         pool.join()
         raise
     pool.close()
     pool.join()
+    return results
+
+
+def _counted(answers, finished) -> list[Odds]:
+    """The answers, each counted on the sweep's bar (if any) as it comes."""
+    results = []
+    for odds in answers:
+        results.append(odds)
+        if finished is not None:
+            finished()
     return results
