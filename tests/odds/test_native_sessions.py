@@ -63,12 +63,17 @@ LARGEST_SEED = 2**63 - 1
 
 
 # counts off the block and lane sizes; the last run ends on the largest seed
+RUNS = [(0, 1), (5, 1023), (5, 1025), (2**32 - 2000, 3 * 1024 + 7), (LARGEST_SEED - 2500, 2501)]
+# sub-cent stakes put balances on half-cents, where rounding takes its exact path on the threads
+SUB_CENT = {"base_unit": 0.1, "balance": 1000, "goal": 100, "loss_limit": 500, "ladder_step": 0.25}
+
+
 @pytest.mark.parametrize(
-    ("first", "count"),
-    [(0, 1), (5, 1023), (5, 1025), (2**32 - 2000, 3 * 1024 + 7), (LARGEST_SEED - 2500, 2501)],
+    ("changes", "first", "count"),
+    [({}, first, count) for first, count in RUNS] + [(SUB_CENT, 11, 2100)],
 )
-def test_totals_are_the_same_on_any_number_of_threads(odds_core, first, count):
-    settings = Settings(balance=500, goal=50, loss_limit=200).native()
+def test_totals_are_the_same_on_any_number_of_threads(odds_core, changes, first, count):
+    settings = Settings(**changes).native()
     one = odds_core.sessions(settings, first, count)
     assert one["sessions"] == count
     for jobs in (2, 3, 8):
