@@ -138,3 +138,9 @@ def test_no_sessions_leave_the_totals_as_they_were(odds_core):
     settings = Settings().native()
     before = odds_core.sessions(settings, 0, 10)
     assert odds_core.sessions(settings, 10, 0, 4, so_far=before) == before
+
+
+def test_balances_past_the_integer_rounding_are_rounded_by_python_on_the_threads(odds_core):
+    # above 2**53 hundredths, rounding to cents is the interpreter's, under its lock
+    settings = {**Settings(base_unit=0.1, ladder_step=0.25).native(), "initial_balance": 2e14 + 0.125}
+    assert odds_core.sessions(settings, 0, 3000, 4) == odds_core.sessions(settings, 0, 3000)
