@@ -51,22 +51,22 @@ def solve_all(
     sessions: int | None,
     seed: int,
     time_limit: float = DEFAULT_TIME_LIMIT,
-    jobs: int | None = None,
+    cores: int | None = None,
 ) -> list[Odds]:
     """Solves every case, on as many processes as there are cores and cases;
     the state budget (the states held at once, so memory) is shared between
-    them. A case sampled alone plays its sessions on `jobs` cores (None: all);
-    each of several processes plays on one."""
+    them. A case sampled alone plays its sessions on `cores` cores (None:
+    all); each of several processes plays on one."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
-    cores = jobs if workers == 1 else 1
-    jobs_of = [(case, max(1, max_states // workers), sessions, seed, time_limit, cores) for case in cases]
+    sampling_cores = cores if workers == 1 else 1
+    jobs = [(case, max(1, max_states // workers), sessions, seed, time_limit, sampling_cores) for case in cases]
     if workers == 1:
-        return [_solve(job, show_progress=True) for job in jobs_of]  # a bar on a terminal, one solve at a time
+        return [_solve(job, show_progress=True) for job in jobs]  # a bar on a terminal, one solve at a time
     # Fresh processes, as on Windows, where there is no fork: every start
     # method gives the same figures, and this one works everywhere.
     pool = multiprocessing.get_context("spawn").Pool(workers, initializer=_quiet_worker)
     try:
-        results = pool.map(_solve, jobs_of, chunksize=1)
+        results = pool.map(_solve, jobs, chunksize=1)
     except BaseException:
         pool.terminate()
         pool.join()
