@@ -1,6 +1,8 @@
 """Benchmark of velmora-play --odds: the exact solver and the native Monte
 Carlo against sampling with whole sessions on the simulated table, the
-exact solver's growth with the states, and the best policy.
+exact solver's growth with the states, and the best policy. The native
+Monte Carlo runs on one core, two and all of them, on the defaults and on a
+setting too large to solve.
 
     .venv/bin/python bench/run_odds_bench.py [--quick] [--grid SECONDS]
 
@@ -21,11 +23,13 @@ import statistics
 import subprocess
 import sys
 import time
+from functools import partial
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 from velmora_sim import _odds  # noqa: E402
 from velmora_sim.many import play_many  # noqa: E402
+from velmora_sim.odds.budget import cores  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
 from velmora_sim.settings import Settings  # noqa: E402
 
@@ -216,6 +220,30 @@ def whole_grid(seconds: float):
         print(f"  FAILED: {case.describe()}: {' '.join(last_line)}")
 
 
+# The sampled settings of the Monte Carlo's section: the defaults, and a setting whose exact solve takes days.
+MONTE_CARLO_CASES = [
+    DEFAULTS,
+    Settings(base_unit=0.1, balance=1000, goal=100, loss_limit=500, ladder_step=0.25),
+]
+
+
+def monte_carlo_on_cores(sessions: int):
+    """Sessions a second (wall clock) on one core, two and all of them, the same sessions each time, with the
+    speed-up against one core in this run; the totals must be the same on every number of cores."""
+    every = cores()
+    counts = sorted({1, min(2, every), every})
+    print(f"  the same {sessions:,} sessions on 1, 2 and all {every} cores (wall clock, median of 3):")
+    for case in MONTE_CARLO_CASES:
+        runs = [timed(partial(_odds.sessions, case.native(), 0, sessions, jobs), 3) for jobs in counts]
+        one_core, _, first = runs[0]
+        figures = [
+            f"{jobs} {'core' if jobs == 1 else 'cores'} {sessions / wall:,.0f}/s ({one_core / wall:.2f}x)"
+            + ("" if totals == first else " TOTALS DIFFER FROM ONE CORE'S")
+            for jobs, (wall, _, totals) in zip(counts, runs, strict=True)
+        ]
+        print(f"  {case.describe()}:\n    " + "; ".join(figures))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="fewer repeats and sessions")
@@ -270,7 +298,7 @@ def main():
         f"({(peak_kb - before_kb) / 1024:.0f} MB above the interpreter with the module loaded)"
     )
 
-    # 4. The native Monte Carlo, one core, a new seed per session.
+    # 4. The native Monte Carlo, a new seed per session: one core, two, all of them.
     mc_wall, mc_cpu, totals = timed(lambda: _odds.sessions(DEFAULTS.native(), 0, native_sessions), 3)
     rate_wall, rate_cpu = native_sessions / mc_wall, native_sessions / mc_cpu
     print(
@@ -281,6 +309,7 @@ def main():
         f"  {rate_wall * per_session_wall:,.0f}x the end-to-end sessions (wall), "
         f"{rate_cpu * per_session_cpu:,.0f}x (CPU)"
     )
+    monte_carlo_on_cores(native_sessions)
 
     # 5. The exact solver's growth with the states.
     peak_by_peak(quick, options.grid)

@@ -7,8 +7,12 @@
 //   nearest to the exact product, and n / 100 is the double nearest to the
 //   decimal n / 100 (one correctly rounded division);
 // - near a half-way point (or for huge and non-finite values) the product's
-//   rounding error could decide the side, so Python's own algorithm decides:
-//   correctly rounded decimal formatting, then correctly rounded parsing.
+//   rounding error could decide the side, so the exact binary value decides,
+//   on integers; past 2^53 hundredths, Python's own algorithm (correctly
+//   rounded decimal formatting, then correctly rounded parsing).
+//
+// Only that last path touches the interpreter, and it takes its lock: round2
+// may be called on any thread.
 #pragma once
 
 #include <cmath>
@@ -33,7 +37,7 @@ inline bool round2_fast(double x, double& out) {
 }
 
 // Python's round(x, 2) for any double; may raise MemoryError (as
-// pybind11::error_already_set) on the exact path.
+// pybind11::error_already_set) past 2^53 hundredths.
 double round2(double x);
 
 }  // namespace common

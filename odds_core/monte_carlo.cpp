@@ -5,6 +5,7 @@
 //     while r >= 37: r = getrandbits(6)
 #include "odds_core/monte_carlo.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/mersenne_twister.hpp"
@@ -29,7 +30,7 @@ constexpr int kHistory = scheme::kHistoryLength;
 // for every seed is done once, and seeds are prepared four at a time.
 class Wheel {
 public:
-    static constexpr int kLanes = 4;
+    static constexpr int kLanes = kWheelLanes;
 
     // The 32-bit words of abs(seed), least significant first; returns how many.
     static int key_of(std::int64_t seed, std::uint32_t* key) {
@@ -46,14 +47,14 @@ public:
         mt::seed_by_array(key, length, words_);
     }
 
-    // Wheels for seeds first, first + 1, ..., first + kLanes - 1.
-    static void seed_lanes(std::int64_t first, Wheel* wheels) {
+    // Wheels for seeds first, first + 1, ..., first + lanes - 1 (lanes <= kLanes).
+    static void seed_lanes(std::int64_t first, int lanes, Wheel* wheels) {
         std::uint32_t keys[kLanes][2];
         const std::uint32_t* key_of_lane[kLanes];
         std::uint32_t* state_of_lane[kLanes];
-        bool same_length = true;
+        bool same_length = lanes == kLanes;
         const int length = key_of(first, keys[0]);
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < lanes; ++l) {
             same_length = same_length && key_of(first + l, keys[l]) == length;
             key_of_lane[l] = keys[l];
             state_of_lane[l] = wheels[l].words_;
@@ -62,7 +63,7 @@ public:
         if (same_length) {
             mt::seed_by_arrays<kLanes>(key_of_lane, length, state_of_lane);
         } else {
-            for (int l = 0; l < kLanes; ++l) mt::seed_by_array(keys[l], key_of(first + l, keys[l]), wheels[l].words_);
+            for (int l = 0; l < lanes; ++l) mt::seed_by_array(keys[l], key_of(first + l, keys[l]), wheels[l].words_);
         }
     }
 
@@ -145,25 +146,40 @@ SessionEnd play_session(Model& model, std::int64_t seed) {
     return play_on(model, wheel);
 }
 
-SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, std::int64_t count,
-                            const std::function<void()>& poll) {
-    Model model(settings);
-    SessionTotals totals;
+void SessionTotals::add(const SessionEnd& end) {
+    ++sessions;
+    ++outcome[static_cast<int>(end.outcome)];
+    final_sum += end.final_balance;
+    final_square_sum += end.final_balance * end.final_balance;
+    spins += static_cast<double>(end.spins);
+    rounds += static_cast<double>(end.rounds);
+    wagered += end.wagered;
+}
+
+void SessionTotals::add(const SessionTotals& other) {
+    sessions += other.sessions;
+    for (int k = 0; k < 4; ++k) outcome[k] += other.outcome[k];
+    final_sum += other.final_sum;
+    final_square_sum += other.final_square_sum;
+    spins += other.spins;
+    rounds += other.rounds;
+    wagered += other.wagered;
+}
+
+bool play_run(Model& model, std::int64_t first_seed, std::int64_t count, const std::atomic<bool>& stop,
+              SessionTotals& totals) {
     Wheel wheels[Wheel::kLanes];
     for (std::int64_t k = 0; k < count; ++k) {
-        if ((k & 0x3fff) == 0) poll();
         const int lane = static_cast<int>(k % Wheel::kLanes);
-        if (lane == 0) Wheel::seed_lanes(first_seed + k, wheels);
-        const SessionEnd end = play_on(model, wheels[lane]);
-        ++totals.sessions;
-        ++totals.outcome[static_cast<int>(end.outcome)];
-        totals.final_sum += end.final_balance;
-        totals.final_square_sum += end.final_balance * end.final_balance;
-        totals.spins += static_cast<double>(end.spins);
-        totals.rounds += static_cast<double>(end.rounds);
-        totals.wagered += end.wagered;
+        if (lane == 0) {
+            if (stop.load(std::memory_order_relaxed)) return false;
+            // the last group may be short: no seed past the run's last is formed
+            const int lanes = static_cast<int>(std::min<std::int64_t>(Wheel::kLanes, count - k));
+            Wheel::seed_lanes(first_seed + k, lanes, wheels);
+        }
+        totals.add(play_on(model, wheels[lane]));
     }
-    return totals;
+    return true;
 }
 
 }  // namespace odds

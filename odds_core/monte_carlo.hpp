@@ -14,8 +14,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "odds_core/scheme_model.hpp"
@@ -41,14 +41,23 @@ SessionEnd play_session(Model& model, std::int64_t seed);
 // The first `count` results of the wheel seeded with `seed`.
 std::vector<int> wheel_results(std::int64_t seed, std::size_t count);
 
+// Seeds are prepared this many at a time (a run of sessions is cut into
+// whole groups of them, but the last).
+inline constexpr int kWheelLanes = 4;
+
 struct SessionTotals {
     std::int64_t sessions = 0;
     std::array<std::int64_t, 4> outcome{};
     double final_sum = 0, final_square_sum = 0, spins = 0, rounds = 0, wagered = 0;
+
+    void add(const SessionEnd& end);
+    void add(const SessionTotals& other);
 };
 
-// Seeds first_seed, first_seed + 1, ...; `poll` is called now and then.
-SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, std::int64_t count,
-                            const std::function<void()>& poll);
+// Plays the sessions of seeds first_seed, ..., first_seed + count - 1 in
+// order, adding each to `totals`; the seeds must not pass the largest 64-bit
+// integer. Returns false, with part of them added, when `stop` was set.
+bool play_run(Model& model, std::int64_t first_seed, std::int64_t count, const std::atomic<bool>& stop,
+              SessionTotals& totals);
 
 }  // namespace odds

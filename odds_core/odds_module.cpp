@@ -6,25 +6,35 @@
 //     exact(settings, max_states, tolerance, progress=None) -> dict
 //         # the exact odds, or {"complete": False, "states": found, "held_states": n};
 //         # progress(peak, states), when given, as each peak's solve begins
-//     sessions(settings, first_seed, count) -> dict     # totals of seeded sessions
+//     sessions(settings, first_seed, count, jobs=1, stop=None, so_far=None) -> dict
+//         # totals of seeded sessions on `jobs` threads, the same for any number of them;
+//         # stop(done), when given, is asked now and then and ends the run early when true;
+//         # so_far: the totals of the sessions before first_seed, to continue them
 //     session(settings, seed) -> (outcome, final_balance, spins, rounds, wagered)
 //     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance, max_grid) -> dict  # cents
 //     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
 //     EARLIER_RESULTS = 20           # the wheel's first draws, on the table's board before a session
+//     BLOCK_SESSIONS = 1024          # sessions() totals its sessions in blocks of this many: a stopped
+//                                    # run ends on a block, and one continued from it adds up as one call
 //     bytes_per_state() -> int
 //     best_policy(...), best_policy_bytes_per_state(): best_policy_binding.cpp
 //     the scheme's tables and labels, and trace(...)   (scheme_binding.cpp)
 //
 // `settings` is a dict with base_unit, initial_balance, goal, max_loss,
 // ladder_step, straight_up_max, split_max, corner_max and wait. The interpreter
-// lock stays held; Ctrl-C is noticed between chunks of work (a few
-// milliseconds each) and raises KeyboardInterrupt.
+// lock stays held, but while sessions play; Ctrl-C is noticed between chunks
+// of work (a few milliseconds each, 50 at most while sessions play) and raises
+// KeyboardInterrupt.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+
+#include <algorithm>
+#include <limits>
 
 #include "odds_core/bold_play.hpp"
 #include "odds_core/exact_solver.hpp"
 #include "odds_core/monte_carlo.hpp"
+#include "odds_core/parallel_sessions.hpp"
 #include "odds_core/scheme_binding.hpp"
 
 namespace py = pybind11;
@@ -72,8 +82,7 @@ py::dict exact(const py::dict& settings, std::size_t max_states, double toleranc
     return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals, report));
 }
 
-py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_t count) {
-    const odds::SessionTotals t = odds::play_sessions(settings_from(settings), first_seed, count, check_signals);
+py::dict totals_dict(const odds::SessionTotals& t) {
     py::dict out;
     std::array<double, 4> counts{};
     for (int k = 0; k < 4; ++k) counts[k] = static_cast<double>(t.outcome[k]);
@@ -85,6 +94,57 @@ py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_
     out["rounds"] = t.rounds;
     out["wagered"] = t.wagered;
     return out;
+}
+
+odds::SessionTotals totals_from(const py::dict& d) {
+    odds::SessionTotals t;
+    t.sessions = d["sessions"].cast<std::int64_t>();
+    const py::dict outcomes = d["outcomes"].cast<py::dict>();
+    for (int k = 0; k < 4; ++k) t.outcome[k] = static_cast<std::int64_t>(outcomes[kOutcomes[k]].cast<double>());
+    t.final_sum = d["final_sum"].cast<double>();
+    t.final_square_sum = d["final_square_sum"].cast<double>();
+    t.spins = d["spins"].cast<double>();
+    t.rounds = d["rounds"].cast<double>();
+    t.wagered = d["wagered"].cast<double>();
+    return t;
+}
+
+// The most threads one call starts, whatever it is asked for.
+constexpr std::int64_t kMostThreads = 256;
+
+py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_t count, std::int64_t jobs,
+                  const py::object& stop, const py::object& so_far) {
+    if (count < 0) throw py::value_error("count must not be negative");
+    if (jobs < 1) throw py::value_error("jobs must be at least 1");
+    if (count > 0 && first_seed > std::numeric_limits<std::int64_t>::max() - (count - 1))
+        throw py::value_error("the seeds run past the largest 64-bit integer");
+    const odds::Settings parsed = settings_from(settings);
+    const odds::SessionTotals before = so_far.is_none() ? odds::SessionTotals{} : totals_from(so_far.cast<py::dict>());
+    // A Python error met while polling stays set, and the run is stopped;
+    // it is raised once the workers have ended and the lock is held again.
+    bool raised = false;
+    const odds::SessionPoll poll = [&](std::int64_t done) {
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) {
+            raised = true;
+            return true;
+        }
+        if (stop.is_none()) return false;
+        PyObject* answer = PyObject_CallOneArg(stop.ptr(), py::int_(done).ptr());
+        const int truth = answer == nullptr ? -1 : PyObject_IsTrue(answer);
+        Py_XDECREF(answer);
+        raised = truth < 0;
+        return truth != 0;
+    };
+    odds::SessionTotals totals;
+    {
+        py::gil_scoped_release released;
+        totals = odds::play_sessions(parsed, first_seed, count, static_cast<int>(std::min(jobs, kMostThreads)), poll,
+                                     before);
+    }
+    if (raised) throw py::error_already_set();
+    check_signals();
+    return totals_dict(totals);
 }
 
 py::tuple session(const py::dict& settings, std::int64_t seed) {
@@ -117,12 +177,14 @@ PYBIND11_MODULE(_odds, m) {
         "wheel, bold play, the best policy at the table, and the scheme's tables and labels that the simulator reads.";
     m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"),
           py::arg("progress") = py::none());
-    m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"));
+    m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"), py::arg("jobs") = 1,
+          py::arg("stop") = py::none(), py::arg("so_far") = py::none());
     m.def("session", &session, py::arg("settings"), py::arg("seed"));
     m.def("bold_play", &bold_play, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("even_chance_max"),
           py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
     m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
     m.attr("EARLIER_RESULTS") = odds::kEarlierResults;
+    m.attr("BLOCK_SESSIONS") = odds::kBlockSessions;
     m.def("bytes_per_state", &odds::exact_bytes_per_state);
     bind_best_policy(m);
     odds::bind_scheme(m);

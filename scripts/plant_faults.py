@@ -45,6 +45,7 @@ EXACT = "tests/odds/test_exact_solver.py"
 NATIVE = "tests/odds/test_native_sessions.py"
 CEILING = "tests/odds/test_ceiling.py"
 POLICY = "tests/odds/test_best_policy.py"
+SAMPLING = "tests/odds/test_sampling.py"
 SCHEME = (ENGINE, BRANCHES, EXACT, NATIVE)
 PROGRESSION = "common/progression.hpp"
 SCHEME_TABLES = "common/scheme.hpp"
@@ -346,6 +347,20 @@ FAULTS = [
         "if (placed && model.settle(spin, plan, pocket_class[r])) wait.restart();",
         "if (placed) model.settle(spin, plan, pocket_class[r]);",
         (NATIVE, EXACT),
+    ),
+    Fault(
+        "cents-rounded-half-up-on-the-threads",
+        "common/exact_round.cpp",
+        "if (rest > half || (rest == half && (nearest & 1) != 0)) ++nearest;",
+        "if (rest >= half) ++nearest;",
+        (NATIVE, EXACT),
+    ),
+    Fault(
+        "a-batch-restarts-the-seeds",
+        "src/velmora_sim/odds/sampling.py",
+        "totals = _odds.sessions(settings, seed + played, batch, jobs, stop, totals)",
+        "totals = _odds.sessions(settings, seed, batch, jobs, stop, totals)",
+        (SAMPLING,),
     ),
     Fault(
         "cycles-stop-a-thousand-times-early",

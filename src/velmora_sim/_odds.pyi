@@ -10,7 +10,14 @@ def exact(
     tolerance: float,
     progress: Callable[[float, int], object] | None = None,
 ) -> dict[str, Any]: ...
-def sessions(settings: dict[str, Any], first_seed: int, count: int) -> dict[str, Any]: ...
+def sessions(
+    settings: dict[str, Any],
+    first_seed: int,
+    count: int,
+    jobs: int = 1,
+    stop: Callable[[int], object] | None = None,
+    so_far: dict[str, Any] | None = None,
+) -> dict[str, Any]: ...
 def session(settings: dict[str, Any], seed: int) -> tuple[str, float, int, int, float]: ...
 def bold_play(
     initial: int,
@@ -35,6 +42,8 @@ def best_policy_bytes_per_state() -> int: ...
 
 # The wheel's first draws, on the simulated table's board before a session arrives.
 EARLIER_RESULTS: int
+# sessions() totals its sessions in blocks of this many: a stopped run ends on a block.
+BLOCK_SESSIONS: int
 
 # The scheme's tables and labels, as the live session and the odds core hold them.
 OUTCOMES: tuple[str, ...]

@@ -28,7 +28,6 @@ from . import __version__
 from .chips import CURRENCIES
 from .exit_codes import ExitCode
 from .files import UnusableFolder, WriteFailed
-from .odds import FALLBACK_SESSIONS
 from .odds.budget import DEFAULT_TIME_LIMIT, cores
 from .outcomes import OUTCOME_TEXT
 from .output import guarded_output, reader_gone, say
@@ -329,9 +328,10 @@ def _odds_options(odds: argparse.ArgumentParser) -> None:
     solving.add_argument(
         "--sessions",
         type=_whole,
-        default=None,  # None: not given, FALLBACK_SESSIONS when the odds are sampled
+        default=None,  # None: not given, as many as the time limit allows when the odds are sampled
         metavar="N",
-        help=f"the sessions played when the odds are sampled (default: {FALLBACK_SESSIONS})",
+        help="the sessions played when the odds are sampled (default: as many as come before the 99.9%% "
+        "interval of P(goal) is within +-0.05 points or the time limit is up)",
     )
     solving.add_argument(
         "--seed",

@@ -174,7 +174,7 @@ OWN_OPTIONS = {
     | PROGRESSION
     | TABLE
     | {"--show-chart", "--test-mode", "--real-time", "--sessions", "--compare-estimate"},
-    "odds": SESSION | PROGRESSION | {"--json", "--max-states", "--sessions", "--seed", "--time-limit", "--jobs"},
+    "odds": SESSION | PROGRESSION | {"--json", "--time-limit", "--jobs", "--max-states", "--sessions", "--seed"},
     "page": SESSION | TABLE,
 }
 EVERY_OPTION = set().union(*OWN_OPTIONS.values())

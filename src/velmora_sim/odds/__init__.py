@@ -8,8 +8,3 @@ play on red or black does on the same table, and the best chance any
 policy of a wide class has there (best_policy; played on the table by
 policy_table). Lists of settings are swept.
 """
-
-# The sessions sampled where an exact solve would hold too many states: here,
-# not in solve, because it is the default of `odds --sessions` and the command
-# line is built without importing the solver.
-FALLBACK_SESSIONS = 200_000

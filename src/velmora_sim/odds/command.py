@@ -11,7 +11,7 @@ from ..exit_codes import ExitCode
 from ..files import WriteFailed, remove_if_empty, run_folder
 from ..output import say
 from ..settings import BadInput, Settings, check_count, check_seeds
-from . import FALLBACK_SESSIONS, best_policy, policy_files
+from . import best_policy, policy_files
 from .report import as_json, lines, sweep_lines
 from .solve import CHART_SESSIONS, default_max_states, max_states_problem, sampled_final_balances
 from .sweep import combinations, solve_all, varied
@@ -38,7 +38,7 @@ class _Run:
     folder: Path
     json: bool
     max_states: int
-    sessions: int
+    sessions: int | None  # None: as many as the time limit allows
     seed: int
 
 
@@ -52,9 +52,10 @@ def run(settings: Settings, options: OddsOptions, prog: str) -> int:
         check_count("max_states", options.max_states)
         if problem := max_states_problem(options.max_states):
             raise BadInput(problem)
-    sessions = FALLBACK_SESSIONS if options.sessions is None else options.sessions
-    check_count("sessions", sessions)
-    check_seeds(settings.seed, sessions)
+    sessions = options.sessions
+    if sessions is not None:
+        check_count("sessions", sessions)
+    check_seeds(settings.seed, 1 if sessions is None else sessions)
     # the charts go into a new folder of this run's own, checked before the solve
     folder = run_folder(options.out, "odds")
     for warning in warnings:
@@ -62,7 +63,8 @@ def run(settings: Settings, options: OddsOptions, prog: str) -> int:
     this = _Run(folder, options.json, options.max_states or default_max_states(), sessions, settings.seed)
     results = None
     try:
-        results = solve_all([one.as_played() for one in cases], this.max_states, this.sessions, this.seed)
+        played = [one.as_played() for one in cases]
+        results = solve_all(played, this.max_states, this.sessions, this.seed, options.time_limit, options.jobs)
         if options.sessions is not None and all(odds.method == "exact" for odds in results):
             say(f"note: --sessions {sessions}: the odds are exact, no sessions were sampled", error=True)
         if len(results) == 1:

@@ -20,15 +20,16 @@ from typing import TYPE_CHECKING
 
 from .. import _odds
 from ..machine import physical_memory
-from ..session_statistics import spread_from_sums, wilson_interval
+from ..session_statistics import spread_from_sums
 from ..settings import MISS, Settings, mean_spins_to_wait
-from . import FALLBACK_SESSIONS
+from .budget import DEFAULT_TIME_LIMIT, Budget
+from .sampling import SAMPLED_CONFIDENCE as SAMPLED_CONFIDENCE  # where the report reads it
+from .sampling import sample
 
 if TYPE_CHECKING:
     from .best_policy import BestPolicy
     from .progress import Report
-
-SAMPLED_CONFIDENCE = 0.999  # the interval given for a sampled P(Won)
+    from .sampling import Sampled
 
 # Share of the probability entering states with cycles that may be left in
 # them when their solve stops; the figures are good to far below 1e-12.
@@ -145,12 +146,15 @@ def waiting_rounds(wait: int) -> tuple[list[float], float]:
 def exact_or_sampled(
     case: Settings,
     max_states: int,
-    sessions: int = FALLBACK_SESSIONS,
+    sessions: int | None = None,
     seed: int = 0,
+    budget: Budget | None = None,
 ) -> Odds:
-    """The exact odds, or sampled ones when a peak has more states than `max_states`."""
+    """The exact odds, or sampled ones when a peak has more states than `max_states`:
+    `sessions` of them, or, when None, as many as `budget` allows (the default time limit when None)."""
     started = time.perf_counter()
-    return odds_of(case, solve_exact(case, max_states), sessions, seed, started)
+    budget = Budget(DEFAULT_TIME_LIMIT) if budget is None else budget
+    return odds_of(case, solve_exact(case, max_states), sessions, seed, started, budget)
 
 
 def solve_exact(case: Settings, max_states: int, progress: Report | None = None) -> dict:
@@ -162,11 +166,21 @@ def solve_exact(case: Settings, max_states: int, progress: Report | None = None)
         return {"complete": False, "states": 0, "held_states": 0}
 
 
-def odds_of(case: Settings, solved: dict, sessions: int, seed: int, started: float) -> Odds:
-    """The odds of an exact solve, or sampled ones where it did not complete;
-    `started` is when the solve began, for the time it took."""
+def odds_of(
+    case: Settings,
+    solved: dict,
+    sessions: int | None,
+    seed: int,
+    started: float,
+    budget: Budget,
+    jobs: int | None = None,
+) -> Odds:
+    """The odds of an exact solve, or sampled ones where it did not complete
+    (`sessions` of them, or as many as `budget` allows, on `jobs` cores: all
+    when None); `started` is when the solve began, for the time it took."""
     if not solved["complete"]:
-        return _sampled(case, sessions, seed, started, solved["states"], solved["held_states"])
+        drawn = sample(case, seed, budget, jobs, sessions)
+        return _sampled(case, drawn, started, solved["states"], solved["held_states"])
     rounds = solved["expected_spins"]
     if case.wait > 0 and not solved["first_pass_stops_at_limit"]:
         from_k, at_start = waiting_rounds(case.wait)
@@ -192,9 +206,8 @@ def odds_of(case: Settings, solved: dict, sessions: int, seed: int, started: flo
     )
 
 
-def _sampled(case: Settings, sessions: int, seed: int, started: float, states_seen: int, held: int) -> Odds:
-    totals = native().sessions(case.native(), seed, sessions)
-    n = totals["sessions"]
+def _sampled(case: Settings, drawn: Sampled, started: float, states_seen: int, held: int) -> Odds:
+    totals, n = drawn.totals, drawn.sessions
     outcomes = {label: count / n for label, count in totals["outcomes"].items()}
     seconds = time.perf_counter() - started
     bold, bold_final = bold_play(case)
@@ -214,7 +227,7 @@ def _sampled(case: Settings, sessions: int, seed: int, started: float, states_se
         bold_play=bold,
         bold_play_expected_final=bold_final,
         sessions=n,
-        interval=wilson_interval(int(totals["outcomes"]["Won"]), n, SAMPLED_CONFIDENCE),
+        interval=drawn.interval,
     )
 
 

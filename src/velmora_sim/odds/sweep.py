@@ -11,6 +11,7 @@ from contextlib import nullcontext
 
 from ..settings import Settings, settings_from
 from . import best_policy
+from .budget import DEFAULT_TIME_LIMIT, Budget
 from .progress import peak_progress, sweep_progress
 from .solve import Odds, odds_of, solve_exact
 
@@ -34,20 +35,31 @@ def _quiet_worker():
 
 
 def _solve(job, show_progress: bool = False) -> Odds:
-    case, max_states, sessions, seed = job
+    case, max_states, sessions, seed, time_limit, cores = job
     started = time.perf_counter()
+    budget = Budget(time_limit)
     with peak_progress(case) if show_progress else nullcontext() as report:
         solved = solve_exact(case, max_states, report)
-    odds = odds_of(case, solved, sessions, seed, started)  # sampled, if at all, once the bar is gone
+    odds = odds_of(case, solved, sessions, seed, started, budget, cores)  # sampled, if at all, once the bar is gone
     odds.best = best_policy.for_case(odds.case)  # the budget was checked with the settings
     return odds
 
 
-def solve_all(cases: list[Settings], max_states: int, sessions: int, seed: int) -> list[Odds]:
+def solve_all(
+    cases: list[Settings],
+    max_states: int,
+    sessions: int | None,
+    seed: int,
+    time_limit: float = DEFAULT_TIME_LIMIT,
+    cores: int | None = None,
+) -> list[Odds]:
     """Solves every case, on as many processes as there are cores and cases;
-    the state budget (the states held at once, so memory) is shared between them."""
+    the state budget (the states held at once, so memory) is shared between
+    them. A case sampled alone plays its sessions on `cores` cores (None:
+    all); each of several processes plays on one."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
-    jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
+    sampling_cores = cores if workers == 1 else 1
+    jobs = [(case, max(1, max_states // workers), sessions, seed, time_limit, sampling_cores) for case in cases]
     if len(jobs) == 1:
         return [_solve(jobs[0], show_progress=True)]  # a bar of its peaks on a terminal
     with sweep_progress(len(jobs)) as finished:  # one bar over the settings
