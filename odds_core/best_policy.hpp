@@ -57,6 +57,7 @@ struct PolicySettings {
     std::vector<std::int64_t> chips;                   // cents
     std::array<std::int64_t, kLimitKinds> maximums{};  // cents per region
     std::array<int, kLimitKinds> most_regions = kMostDisjointRegions;  // 0: the kind is not offered
+    int most_iterations = -1;  // policy improvements at most (a policy short of the optimum); < 0: no limit
 };
 
 struct PolicyResult {
@@ -79,8 +80,18 @@ struct PolicyResult {
     std::size_t bytes = 0;           // memory of the solve's largest arrays
 };
 
-// `poll` is called now and then; it may throw to abandon the solve.
-PolicyResult solve_best_policy(const PolicySettings& settings, const std::function<void()>& poll);
+// `poll(improvements)` is called now and then with the policy improvements
+// made so far (the solve's pace); it may throw to abandon the solve.
+PolicyResult solve_best_policy(const PolicySettings& settings, const std::function<void(int)>& poll);
+
+// The size of the solve: its cells (floor .. goal) and the distinct (c, T)
+// layouts of the class within the grid, which is what its time grows with.
+struct PolicySize {
+    std::int64_t cells = 0;
+    std::size_t layouts = 0;
+    double pairs = 0;  // (cell, layout) pairs the layout is allowed at: what one improvement looks at, at most
+};
+PolicySize best_policy_size(const PolicySettings& settings);
 
 // Bytes the solver needs per cell at most, for sizing the memory budget.
 std::size_t best_policy_bytes_per_state();

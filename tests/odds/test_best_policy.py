@@ -154,12 +154,13 @@ def test_no_bet_at_the_start_is_the_trivial_answer(case, won, reason):
     assert policy.layout_at(policy.initial_cents).kind is None
 
 
-def test_a_grid_beyond_the_memory_budget_is_refused_with_its_size():
-    case = Settings(balance=10_000_000, goal=100_000, loss_limit=5_000_000)
+def test_a_grid_that_even_at_its_coarsest_is_beyond_the_memory_budget_is_refused_with_its_size():
+    # the coarsest grid: one stake of the largest maximum (5,000 EUR), 2e11 EUR from the floor to the goal
+    case = Settings(balance=10**12, goal=10**11, loss_limit=10**11)
     with pytest.raises(TooManyStates) as refused:
         best_policy.solve(case)
-    assert refused.value.states == 51_000_001
-    assert "51,000,001 balance states" in str(refused.value)
+    assert refused.value.states == 40_000_001
+    assert "40,000,001 balance states even on the grid of 5000.00 EUR" in str(refused.value)
 
 
 @pytest.mark.posix_only(reason="SIGINT sent to a child process")
