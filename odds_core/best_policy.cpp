@@ -336,8 +336,10 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
     for (std::int64_t i = 1; i <= top; ++i) w[i] = std::max(w[i], w[i - 1]);
     certify(options, w, top, result, poll);
     result.won = v[grid.start];
-    result.gap = (w[grid.start] - v[grid.start]) + std::max(result.residual_per_cell, 0.0) * 37.0 * double(grid.start) +
-                 result.evaluation_error;
+    // every spin loses T/37 on average: 37 cells staked per cell lost (see the header)
+    const double per_cell_lost = std::max(result.residual_per_cell, 0.0) * 37.0;
+    const double best_bound = (w[grid.start] + per_cell_lost * double(grid.start)) / (1 + per_cell_lost * double(top));
+    result.gap = std::max(best_bound - v[grid.start], 0.0) + result.evaluation_error;
     result.expected_spins = spins[grid.start];
     result.expected_wagered = wagered[grid.start] * double(grid.step);
 

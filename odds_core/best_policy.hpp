@@ -26,11 +26,17 @@
 //
 // The certificate. W = the values made non-decreasing (a running maximum).
 // For every policy s and every start i:
-//     P_s(goal) <= W(i) + eps * E_s[sum T] <= W(i) + eps * 37 * i
+//     P_s(goal) <= W(i) + eps * E_s[sum T]
 // where eps = the largest gain of any layout over W per cell staked (its
-// Bellman residual per cell). So the class's optimum lies within
-// W(i) - value(i) + eps * 37 * i (+ the evaluation's own error) of the value
-// of the policy returned.
+// Bellman residual per cell): W + eps * (the stakes still to come) is a
+// supermartingale. The stakes are bounded by what the session can lose:
+// each spin loses T/37 on average and the final balance is at least the
+// top when the goal is reached, 0 otherwise, so
+//     E_s[sum T] <= 37 * (i - top * P_s(goal))
+// and, solving for P_s(goal),
+//     P_s(goal) <= (W(i) + 37 eps i) / (1 + 37 eps top).
+// So the class's optimum lies at most that bound - value(i) (+ the
+// evaluation's own error) above the value of the policy returned.
 #pragma once
 
 #include <array>

@@ -408,15 +408,15 @@ FAULTS = [
     Fault(
         "certificate-without-the-evaluation-error",
         "odds_core/best_policy.cpp",
-        " +\n                 result.evaluation_error;",
-        ";",
+        "result.gap = std::max(best_bound - v[grid.start], 0.0) + result.evaluation_error;",
+        "result.gap = std::max(best_bound - v[grid.start], 0.0);",
         (POLICY,),
     ),
     Fault(
         "certificate-per-cell-term-without-its-37",
         "odds_core/best_policy.cpp",
-        "std::max(result.residual_per_cell, 0.0) * 37.0 * double(grid.start)",
-        "std::max(result.residual_per_cell, 0.0) * double(grid.start)",
+        "const double per_cell_lost = std::max(result.residual_per_cell, 0.0) * 37.0;",
+        "const double per_cell_lost = std::max(result.residual_per_cell, 0.0);",
         (POLICY,),
     ),
     # --- the installer ---

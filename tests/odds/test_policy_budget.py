@@ -7,6 +7,7 @@ import math
 from pathlib import Path
 
 import pytest
+from helpers.policy_chain import evaluated
 
 from velmora_sim import cli
 from velmora_sim.chips import CURRENCIES, LIMIT_KINDS
@@ -18,7 +19,6 @@ from velmora_sim.settings import Settings
 
 DEFAULTS = Settings(balance=500, goal=50, loss_limit=200)
 BEST_DEFAULTS = 0.7906603841686751  # exact, on the grid of 0.10 EUR
-NUMBERS_PER_REGION = dict(zip(LIMIT_KINDS, (1, 2, 3, 4, 6, 12, 18), strict=True))
 
 
 @pytest.fixture
@@ -33,31 +33,6 @@ def clock(monkeypatch):
 def fresh(monkeypatch):
     """No exact answer kept from another test."""
     monkeypatch.setattr(best_policy, "_EXACT", {})
-
-
-def evaluated(policy) -> list[float]:
-    """P(goal) of the policy from every balance of its grid, by sweeps of its
-    own chain: a win pays 36/m per region staked, a loss takes the whole stake."""
-    step, top = policy.step_cents, policy.top
-    moves = []
-    for cell in range(top):
-        bet = policy.layout(cell)
-        if bet.kind is None:
-            moves.append(None)
-            continue
-        covered = bet.regions * NUMBERS_PER_REGION[bet.kind]
-        won = bet.stake_cents * 36 // NUMBERS_PER_REGION[bet.kind] - bet.total_cents
-        moves.append((covered / 37, min(top, cell + won // step), cell - bet.total_cents // step))
-    value = [0.0] * top + [1.0]
-    while True:
-        change = 0.0
-        for cell, move in enumerate(moves):
-            if move is not None:
-                p, up, down = move
-                new = p * value[up] + (1 - p) * value[down]
-                change, value[cell] = max(change, abs(new - value[cell])), new
-        if change < 1e-16:
-            return value
 
 
 def assert_followable(policy) -> None:
