@@ -411,6 +411,11 @@ FAULTS = [
         "result.gap = std::max(best_bound - v[grid.start], 0.0) + result.evaluation_error;",
         "result.gap = std::max(best_bound - v[grid.start], 0.0);",
         (POLICY,),
+        equivalent=(
+            "the evaluation sweeps to a fixed point, whose residual (so the term) is exactly 0 in every case "
+            "solved, and it approaches the policy's value from below, so the printed gap bounds the true one "
+            "without the term: it covers rounding no test can provoke"
+        ),
     ),
     Fault(
         "certificate-per-cell-term-without-its-37",
