@@ -257,7 +257,8 @@ def solve(
         except _RanPast as ran_past:
             slowness *= ran_past.slowness
             steps = [s for s in steps if s > step]
-            why = f"the solve on the grid of {fmt(step)} {case.currency} ran past {limit_text(budget.limit)} limit"
+            late = f"the solve on the grid of {fmt(step)} {case.currency} ran past {limit_text(budget.limit)} limit"
+            why = f"{why}, and {late}" if why else late
             continue
         return _policy(case, solved, most_regions, why if step != grid_step(case.currency) else "", started)
 
@@ -337,7 +338,9 @@ def _policy(case: Settings, solved: dict, most_regions: tuple, coarser: str, sta
 _EXACT: dict[tuple, BestPolicy] = {}  # exact answers depend on the amounts and the table only
 
 
-def for_case(case: Settings, budget: Budget | None = None) -> BestPolicy:
+def for_case(
+    case: Settings, budget: Budget | None = None, progress: Callable[[float], object] | None = None
+) -> BestPolicy:
     """The best policy of a setting of the scheme, within `budget` (default:
     the default time limit from now). Settings that differ in the scheme's own
     options (base unit, ladder step, wait) share it. Raises Unavailable."""
@@ -345,7 +348,7 @@ def for_case(case: Settings, budget: Budget | None = None) -> BestPolicy:
     if key in _EXACT:
         return _EXACT[key]
     plain = Settings(balance=case.balance, goal=case.goal, loss_limit=case.loss_limit, currency=case.currency)
-    policy = solve(plain, budget=Budget(DEFAULT_TIME_LIMIT) if budget is None else budget)
+    policy = solve(plain, budget=Budget(DEFAULT_TIME_LIMIT) if budget is None else budget, progress=progress)
     if not policy.on_coarser_grid:
         _EXACT[key] = policy
     return policy
