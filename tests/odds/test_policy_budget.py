@@ -65,19 +65,40 @@ def moved_once(clock, seconds: float):
     return progress, calls
 
 
+@pytest.fixture
+def solves(monkeypatch):
+    """The grids the native core was asked to solve, in cents per cell (the step of its chips)."""
+    core, steps = best_policy.native(), []
+
+    class Recording:
+        def __getattr__(self, name):
+            return getattr(core, name)
+
+        def best_policy(self, *amounts, **options):
+            steps.append(math.gcd(*amounts[3]))
+            return core.best_policy(*amounts, **options)
+
+    monkeypatch.setattr(best_policy, "native", Recording)
+    return steps
+
+
 @pytest.mark.parametrize(
-    ("limit", "moved", "why"),
+    ("limit", "moved", "why", "fine_solves"),
     [
-        pytest.param(0.01, 0.0, "the optimum on the grid of 0.10 EUR: about", id="predicted-over-the-limit"),
-        pytest.param(10.0, 9.0, "the solve on the grid of 0.10 EUR ran past the 10 s limit", id="ran-past-the-limit"),
+        pytest.param(0.01, 0.0, "the optimum on the grid of 0.10 EUR: about", 0, id="predicted-over-the-limit"),
+        pytest.param(10.0, 9.0, "the solve on the grid of 0.10 EUR ran past the 10 s limit", 1, id="ran-past"),
     ],
 )
-def test_over_the_budget_the_answer_is_exact_on_a_coarser_grid_and_labelled(clock, limit, moved, why):
+def test_over_the_budget_the_answer_is_exact_on_a_coarser_grid_and_labelled(
+    clock, solves, limit, moved, why, fine_solves
+):
     progress, calls = moved_once(clock, moved)
     policy = best_policy.solve(DEFAULTS, budget=Budget(limit), progress=progress)
     assert calls  # the solve was watched
     assert policy.on_coarser_grid and why in policy.coarser
     assert policy.step_cents > policy.fine_step_cents == 10
+    # a solve predicted over the limit is not started; one that ran past was stopped and replaced
+    assert solves == [10] * fine_solves + [policy.step_cents]
     # its chance is that of the policy it returns, which the player can follow
     assert policy.values == pytest.approx(evaluated(policy), abs=1e-12)
     assert_followable(policy)
