@@ -190,7 +190,7 @@ def check_budget(case: Settings, most_regions: tuple = MOST_REGIONS) -> None:
     """Refuses settings that even the coarsest grid cannot answer within the memory."""
     if trivial_reason(case):
         return
-    coarsest = policy_grid.coarsest_step(case, most_regions)
+    coarsest = policy_grid.coarser_steps(case, most_regions)[-1]
     states, most = policy_grid.cells(case, coarsest), budget_states()
     if states > most:
         raise TooManyStates(states, most, coarsest, case.currency)
