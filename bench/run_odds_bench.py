@@ -96,6 +96,14 @@ def best_policy_in_child(case):
     return float(wall), float(cpu), float(won), int(solver_bytes)
 
 
+def predicted_policy_seconds(case) -> float:
+    """What the time budget predicts for the solve on the chips' grid, to hold beside its CPU time."""
+    from velmora_sim.odds import policy_grid
+    from velmora_sim.odds.best_policy import MOST_REGIONS
+
+    return policy_grid.predicted_seconds(case, policy_grid.fine_step(case.currency), MOST_REGIONS)
+
+
 def best_policy_section():
     print("\nbest policy (equal stakes on disjoint regions of one kind), each solve in a fresh process:")
     previous = None
@@ -110,7 +118,8 @@ def best_policy_section():
         print(
             f"  balance {case.balance}, goal {case.goal}, loss {case.loss_limit}: {states:,} states, "
             f"P(goal) {won:.9f}: {wall:.3f} s wall, {cpu:.3f} s CPU{verdict}; "
-            f"arrays {solver_bytes / 1024:.0f} KB ({solver_bytes / states:.0f} bytes a state){growth}"
+            f"arrays {solver_bytes / 1024:.0f} KB ({solver_bytes / states:.0f} bytes a state){growth}; "
+            f"predicted {predicted_policy_seconds(case):.3f} s"
         )
         previous = (states, cpu)
 

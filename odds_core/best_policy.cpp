@@ -264,8 +264,21 @@ std::size_t best_policy_bytes_per_state() {
     return 4 * 8 + (1 + 4) + 2 + kMostCovered * 8 + (8 + 1 + 1 + 8);
 }
 
-PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void()>& poll) {
+PolicySize best_policy_size(const PolicySettings& s) {
+    PolicySize size;
+    if (s.chips.empty() || s.goal <= 0 || s.max_loss < 0) return size;
+    const Grid grid = make_grid(s);
+    size.cells = grid.top + 1;
+    for (const Options& o : make_options(s, grid)) {
+        size.layouts += o.total.size();
+        for (std::int32_t total : o.total) size.pairs += double(grid.top - total);  // cells total .. top - 1
+    }
+    return size;
+}
+
+PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void(int)>& poll_with_pace) {
     PolicyResult result;
+    const std::function<void()> poll = [&]() { poll_with_pace(result.iterations); };
     if (s.chips.empty() || s.goal <= 0 || s.max_loss < 0) return result;
     const Grid grid = make_grid(s);
     const std::int64_t top = grid.top;
@@ -302,7 +315,7 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
         return switched;
     };
     const auto no_reward = [](std::int64_t) { return 0.0; };
-    while (improve()) {
+    while (result.iterations != s.most_iterations && improve()) {
         ++result.iterations;
         result.sweeps += evaluate(policy, top, v, no_reward, 0.0, poll);
     }
@@ -323,8 +336,10 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
     for (std::int64_t i = 1; i <= top; ++i) w[i] = std::max(w[i], w[i - 1]);
     certify(options, w, top, result, poll);
     result.won = v[grid.start];
-    result.gap = (w[grid.start] - v[grid.start]) + std::max(result.residual_per_cell, 0.0) * 37.0 * double(grid.start) +
-                 result.evaluation_error;
+    // every spin loses T/37 on average: 37 cells staked per cell lost (see the header)
+    const double per_cell_lost = std::max(result.residual_per_cell, 0.0) * 37.0;
+    const double best_bound = (w[grid.start] + per_cell_lost * double(grid.start)) / (1 + per_cell_lost * double(top));
+    result.gap = std::max(best_bound - v[grid.start], 0.0) + result.evaluation_error;
     result.expected_spins = spins[grid.start];
     result.expected_wagered = wagered[grid.start] * double(grid.step);
 

@@ -26,11 +26,17 @@
 //
 // The certificate. W = the values made non-decreasing (a running maximum).
 // For every policy s and every start i:
-//     P_s(goal) <= W(i) + eps * E_s[sum T] <= W(i) + eps * 37 * i
+//     P_s(goal) <= W(i) + eps * E_s[sum T]
 // where eps = the largest gain of any layout over W per cell staked (its
-// Bellman residual per cell). So the class's optimum lies within
-// W(i) - value(i) + eps * 37 * i (+ the evaluation's own error) of the value
-// of the policy returned.
+// Bellman residual per cell): W + eps * (the stakes still to come) is a
+// supermartingale. The stakes are bounded by what the session can lose:
+// each spin loses T/37 on average and the final balance is at least the
+// top when the goal is reached, 0 otherwise, so
+//     E_s[sum T] <= 37 * (i - top * P_s(goal))
+// and, solving for P_s(goal),
+//     P_s(goal) <= (W(i) + 37 eps i) / (1 + 37 eps top).
+// So the class's optimum lies at most that bound - value(i) (+ the
+// evaluation's own error) above the value of the policy returned.
 #pragma once
 
 #include <array>
@@ -57,6 +63,7 @@ struct PolicySettings {
     std::vector<std::int64_t> chips;                   // cents
     std::array<std::int64_t, kLimitKinds> maximums{};  // cents per region
     std::array<int, kLimitKinds> most_regions = kMostDisjointRegions;  // 0: the kind is not offered
+    int most_iterations = -1;  // policy improvements at most (a policy short of the optimum); < 0: no limit
 };
 
 struct PolicyResult {
@@ -79,8 +86,18 @@ struct PolicyResult {
     std::size_t bytes = 0;           // memory of the solve's largest arrays
 };
 
-// `poll` is called now and then; it may throw to abandon the solve.
-PolicyResult solve_best_policy(const PolicySettings& settings, const std::function<void()>& poll);
+// `poll(improvements)` is called now and then with the policy improvements
+// made so far (the solve's pace); it may throw to abandon the solve.
+PolicyResult solve_best_policy(const PolicySettings& settings, const std::function<void(int)>& poll);
+
+// The size of the solve: its cells (floor .. goal) and the distinct (c, T)
+// layouts of the class within the grid, which is what its time grows with.
+struct PolicySize {
+    std::int64_t cells = 0;
+    std::size_t layouts = 0;
+    double pairs = 0;  // (cell, layout) pairs the layout is allowed at: what one improvement looks at, at most
+};
+PolicySize best_policy_size(const PolicySettings& settings);
 
 // Bytes the solver needs per cell at most, for sizing the memory budget.
 std::size_t best_policy_bytes_per_state();

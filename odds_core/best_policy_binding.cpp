@@ -1,13 +1,20 @@
 // The best policy's functions of velmora_sim._odds (amounts in cents):
 //
-//     best_policy(initial, goal, max_loss, chips, maximums, most_regions) -> dict
+//     best_policy(initial, goal, max_loss, chips, maximums, most_regions, poll=None, most_iterations=-1) -> dict
 //         "solved", "step", "start", "top", "won", "gap", "residual",
 //         "residual_per_cell", "evaluation_error", "expected_spins",
 //         "expected_wagered_cents", "iterations", "sweeps", "layouts", "bytes",
 //         "value" (per cell 0 .. top), "kind", "regions", "stake_cents" (per cell below top)
+//     best_policy_size(initial, goal, max_loss, chips, maximums, most_regions) -> dict
+//         "cells", "layouts", "pairs" (of a cell and a layout allowed there): what the solve's time grows with
 //     best_policy_bytes_per_state() -> int
 //
 // `maximums` and `most_regions` have one entry per table-limit kind.
+// `poll(improvements)`, a callable, is called now and then during the solve
+// (after the check for Ctrl-C) with the policy improvements made so far; an
+// exception it raises abandons the solve and reaches the caller.
+// `most_iterations` stops policy iteration early: a policy short of the
+// optimum, with its certificate (for tests of the certificate).
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -42,9 +49,14 @@ void check_signals() {
 
 py::dict best_policy(std::int64_t initial, std::int64_t goal, std::int64_t max_loss,
                      const std::vector<std::int64_t>& chips, const std::vector<std::int64_t>& maximums,
-                     const std::vector<int>& most_regions) {
-    const auto settings = policy_settings(initial, goal, max_loss, chips, maximums, most_regions);
-    const odds::PolicyResult r = odds::solve_best_policy(settings, check_signals);
+                     const std::vector<int>& most_regions, const py::object& poll, int most_iterations) {
+    auto settings = policy_settings(initial, goal, max_loss, chips, maximums, most_regions);
+    settings.most_iterations = most_iterations;
+    const auto polled = [&poll](int improvements) {
+        check_signals();
+        if (!poll.is_none()) poll(improvements);
+    };
+    const odds::PolicyResult r = odds::solve_best_policy(settings, polled);
     py::dict out;
     out["solved"] = r.solved;
     if (!r.solved) return out;
@@ -69,10 +81,23 @@ py::dict best_policy(std::int64_t initial, std::int64_t goal, std::int64_t max_l
     return out;
 }
 
+py::dict best_policy_size(std::int64_t initial, std::int64_t goal, std::int64_t max_loss,
+                          const std::vector<std::int64_t>& chips, const std::vector<std::int64_t>& maximums,
+                          const std::vector<int>& most_regions) {
+    const auto size = odds::best_policy_size(policy_settings(initial, goal, max_loss, chips, maximums, most_regions));
+    py::dict out;
+    out["cells"] = size.cells;
+    out["layouts"] = size.layouts;
+    out["pairs"] = size.pairs;
+    return out;
+}
+
 }  // namespace
 
 void bind_best_policy(py::module_& m) {
     m.def("best_policy", &best_policy, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("chips"),
-          py::arg("maximums"), py::arg("most_regions"));
+          py::arg("maximums"), py::arg("most_regions"), py::arg("poll") = py::none(), py::arg("most_iterations") = -1);
+    m.def("best_policy_size", &best_policy_size, py::arg("initial"), py::arg("goal"), py::arg("max_loss"),
+          py::arg("chips"), py::arg("maximums"), py::arg("most_regions"));
     m.def("best_policy_bytes_per_state", &odds::best_policy_bytes_per_state);
 }

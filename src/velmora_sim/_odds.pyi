@@ -37,6 +37,16 @@ def best_policy(
     chips: list[int],
     maximums: list[int],
     most_regions: list[int],
+    poll: Callable[[int], object] | None = None,
+    most_iterations: int = -1,
+) -> dict[str, Any]: ...
+def best_policy_size(
+    initial: int,
+    goal: int,
+    max_loss: int,
+    chips: list[int],
+    maximums: list[int],
+    most_regions: list[int],
 ) -> dict[str, Any]: ...
 def best_policy_bytes_per_state() -> int: ...
 

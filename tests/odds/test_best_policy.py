@@ -10,6 +10,7 @@ import sys
 import time
 
 import pytest
+from helpers.policy_chain import evaluated
 
 from velmora_sim.chips import CURRENCIES, Currency
 from velmora_sim.odds import best_policy
@@ -98,6 +99,32 @@ def test_maximums_bind_in_the_small_case(low_limits, monkeypatch):
     assert bound.won < free.won - 1e-6
 
 
+# Policy iteration stopped after a few improvements: policies short of the
+# optimum, where the certificate has a real gap to bound.
+STRAIGHT_UPS_ONLY = (36, 0, 0, 0, 0, 0, 0)
+SHORT_OF_THE_OPTIMUM = [
+    pytest.param(Settings(balance=5, goal=1, loss_limit=5), SINGLE_BETS, 4, id="single-bets"),
+    pytest.param(Settings(balance=10, goal=1, loss_limit=5), STRAIGHT_UPS_ONLY, 5, id="straight-ups"),
+    pytest.param(Settings(balance=5, goal=5, loss_limit=5), MOST_REGIONS, 4, id="class-goal-as-loss"),
+    pytest.param(Settings(balance=10, goal=2, loss_limit=10), MOST_REGIONS, 3, id="class"),
+]
+
+
+@pytest.mark.parametrize(("case", "most_regions", "improvements"), SHORT_OF_THE_OPTIMUM)
+def test_the_certificate_bounds_the_true_gap_of_a_policy_short_of_the_optimum(case, most_regions, improvements):
+    policy = best_policy.solve(case, most_regions, most_iterations=improvements)
+    assert policy.iterations == improvements
+    optimum = brute_force(case, most_regions)[policy.start]
+    own = evaluated(policy)[policy.start]  # what the policy returned reaches, evaluated apart from the solver
+    assert own == pytest.approx(policy.won, abs=1e-12)
+    true_gap = optimum - own
+    assert true_gap > 1e-5  # a real gap
+    assert policy.gap >= true_gap
+    # and one that says something: tighter than the fair-game ceiling, and near the truth
+    assert policy.won + policy.gap < ceiling(case)
+    assert policy.gap < 25 * true_gap
+
+
 @pytest.mark.parametrize(
     "case",
     [
@@ -154,12 +181,13 @@ def test_no_bet_at_the_start_is_the_trivial_answer(case, won, reason):
     assert policy.layout_at(policy.initial_cents).kind is None
 
 
-def test_a_grid_beyond_the_memory_budget_is_refused_with_its_size():
-    case = Settings(balance=10_000_000, goal=100_000, loss_limit=5_000_000)
+def test_a_grid_that_even_at_its_coarsest_is_beyond_the_memory_budget_is_refused_with_its_size():
+    # the coarsest grid: one stake of the largest maximum (5,000 EUR), 2e11 EUR from the floor to the goal
+    case = Settings(balance=10**12, goal=10**11, loss_limit=10**11)
     with pytest.raises(TooManyStates) as refused:
         best_policy.solve(case)
-    assert refused.value.states == 51_000_001
-    assert "51,000,001 balance states" in str(refused.value)
+    assert refused.value.states == 40_000_001
+    assert "40,000,001 balance states even on the grid of 5000.00 EUR" in str(refused.value)
 
 
 @pytest.mark.posix_only(reason="SIGINT sent to a child process")

@@ -58,10 +58,10 @@ def test_no_bet_at_the_start_is_answered_not_refused(capsys, tmp_path, options, 
 
 
 @pytest.mark.parametrize("command", ["odds", "best-policy"])
-def test_a_grid_beyond_the_memory_budget_is_refused_in_one_line(capsys, tmp_path, command):
-    options = ["--balance", "10000000", "--goal", "100000", "--loss-limit", "5000000", "--out", str(tmp_path)]
-    status = cli.main([command, *options])
+def test_a_grid_beyond_the_memory_budget_even_at_its_coarsest_is_refused_in_one_line(capsys, tmp_path, command):
+    options = ["--balance", "1000000000000", "--goal", "100000000000", "--loss-limit", "100000000000"]
+    status = cli.main([command, *options, "--out", str(tmp_path)])
     err = capsys.readouterr().err
     assert status == 2
     assert len(err.splitlines()) == 1
-    assert "the best policy needs 51,000,001 balance states" in err
+    assert "the best policy needs 40,000,001 balance states even on the grid of 5000.00 EUR" in err

@@ -16,10 +16,14 @@ from __future__ import annotations
 
 import functools
 import math
+import time
+from collections.abc import Callable
 from dataclasses import dataclass
 
 from ..chips import CURRENCIES, LIMIT_KINDS, fmt
 from ..settings import BadInput, Settings
+from . import policy_grid
+from .budget import DEFAULT_TIME_LIMIT, Budget, limit_text, over_limit
 
 # Disjoint regions of each table-limit kind the single-zero layout holds:
 # corners take two of a row's three numbers, so there is one per pair of rows.
@@ -40,17 +44,40 @@ REGION_NAMES = {
 MEMORY_BUDGET = 2 * 1024**3
 PYTHON_BYTES_PER_STATE = 128  # the policy's lists as Python objects, beside the native core's
 HOUSE_EDGE = 1 / 37  # every bet of the table loses this share of its stake on average
+# Of the time that remains, the share one solve may take: when it runs past,
+# what is left solves a coarser grid, predicted with the solve's speed as seen.
+ATTEMPT_SHARE = 0.8
+SLOWER = 4.0  # how much slower than predicted a solve that ran past is taken to be
+PACE_AFTER = 3  # improvements after the first that the pace is taken over
 
 
-class TooManyStates(BadInput):
-    """The balance grid is too fine for the memory budget: the settings are refused like any other."""
+class Unavailable(BadInput):
+    """No best policy within the memory or the time: the text says why.
+    `best-policy` refuses with it; `odds` shows it as the reason for n/a."""
 
-    def __init__(self, states: int, budget_states: int):
+
+class TooManyStates(Unavailable):
+    """Even the coarsest grid of stakes is too fine for the memory budget."""
+
+    def __init__(self, states: int, budget_states: int, step_cents: int, currency: str):
         super().__init__(
-            f"the best policy needs {states:,} balance states on the grid of the smallest chip; "
-            f"the memory budget holds {budget_states:,}"
+            f"the best policy needs {states:,} balance states even on the grid of {fmt(step_cents)} {currency}, "
+            f"the coarsest the table and the loss limit allow; the memory budget holds {budget_states:,}"
         )
         self.states = states
+
+
+class OverTimeLimit(Unavailable):
+    """Even the coarsest grid of stakes is predicted to take longer than the time that remains."""
+
+
+class _RanPast(Exception):
+    """The solve ran past its share of the time, or would have: `slowness`
+    is how much longer it took, or would take, than predicted."""
+
+    def __init__(self, slowness: float):
+        super().__init__(slowness)
+        self.slowness = slowness
 
 
 def native():
@@ -100,6 +127,12 @@ class BestPolicy:
     reason: str = ""  # why no bet is allowed at the start (the trivial answer)
     seconds: float = 0.0
     iterations: int = 0
+    fine_step_cents: int = 0  # the chips' common step; step_cents is larger on a coarser grid
+    coarser: str = ""  # why the policy was solved on a coarser grid than the chips' own, or ''
+
+    @property
+    def on_coarser_grid(self) -> bool:
+        return bool(self.coarser)
 
     @property
     def expected_loss(self) -> float:
@@ -141,24 +174,26 @@ class BestPolicy:
 
 
 def grid_step(currency: str) -> int:
-    return math.gcd(*CURRENCIES[currency].chip_cents)
+    return policy_grid.fine_step(currency)
 
 
 def states_needed(case: Settings) -> int:
-    step = grid_step(case.currency)
-    below = case.cents(case.loss_limit) // step
-    above = -(-case.cents(case.goal) // step)
-    return below + max(above, 0) + 1
+    """Balances on the chips' own grid."""
+    return policy_grid.cells(case, grid_step(case.currency))
 
 
 def budget_states() -> int:
     return MEMORY_BUDGET // (native().best_policy_bytes_per_state() + PYTHON_BYTES_PER_STATE)
 
 
-def check_budget(case: Settings) -> None:
-    states, most = states_needed(case), budget_states()
+def check_budget(case: Settings, most_regions: tuple = MOST_REGIONS) -> None:
+    """Refuses settings that even the coarsest grid cannot answer within the memory."""
+    if trivial_reason(case):
+        return
+    coarsest = policy_grid.coarser_steps(case, most_regions)[-1]
+    states, most = policy_grid.cells(case, coarsest), budget_states()
     if states > most:
-        raise TooManyStates(states, most)
+        raise TooManyStates(states, most, coarsest, case.currency)
 
 
 def trivial_reason(case: Settings) -> str:
@@ -176,25 +211,109 @@ def trivial_reason(case: Settings) -> str:
     return ""
 
 
-def solve(case: Settings, most_regions: tuple = MOST_REGIONS) -> BestPolicy:
+def solve(
+    case: Settings,
+    most_regions: tuple = MOST_REGIONS,
+    *,
+    budget: Budget | None = None,
+    progress: Callable[[float], object] | None = None,
+    most_iterations: int = -1,
+) -> BestPolicy:
     """The best policy of the class (or of a smaller one: `most_regions` per
-    table-limit kind, 0 leaving a kind out). Raises TooManyStates."""
-    import time
-
+    table-limit kind, 0 leaving a kind out), exact on the chips' grid when
+    that fits the memory and `budget` (none: it waits), else exact on the
+    finest coarser grid that fits. `progress(fraction)` is called now and
+    then. `most_iterations` stops policy iteration early (a policy short of
+    the optimum). Raises TooManyStates or OverTimeLimit."""
     started = time.perf_counter()
     reason = trivial_reason(case)
     if reason:
         return _trivial(case, reason, most_regions)
-    check_budget(case)
-    currency = CURRENCIES[case.currency]
-    solved = native().best_policy(
-        case.cents(case.balance),
-        case.cents(case.goal),
-        case.cents(case.loss_limit),
-        list(currency.chip_cents),
-        list(currency.limit_cents),
-        list(most_regions),
+    check_budget(case, most_regions)
+    budget = Budget(math.inf) if budget is None else budget
+    steps, why = _steps_in_memory(case, most_regions)
+    slowness = 1.0
+    while True:
+        attempt = budget.part(ATTEMPT_SHARE)
+        step = _finest_in_time(case, most_regions, steps, attempt.limit / slowness)
+        if step is None and not steps:  # the coarsest ran past too
+            raise OverTimeLimit(f"the best policy: {why}")
+        if step is None:
+            predicted = policy_grid.predicted_seconds(case, steps[-1], most_regions) * slowness
+            raise OverTimeLimit(over_limit("the best policy, even on the coarsest grid", predicted, budget.limit))
+        predicted = policy_grid.predicted_seconds(case, step, most_regions) * slowness
+        if step != steps[0] and not why:
+            fine = f"{fmt(steps[0])} {case.currency}"
+            finest = policy_grid.predicted_seconds(case, steps[0], most_regions)
+            why = over_limit(f"the optimum on the grid of {fine}", finest, budget.limit)
+        amounts = policy_grid.native_amounts(case, step, most_regions)
+        improvements = policy_grid.expected_improvements(
+            policy_grid.cells(case, step), policy_grid.spread(case, step, most_regions)
+        )
+        try:
+            solved = native().best_policy(
+                *amounts, poll=_Pace(attempt, predicted, improvements, progress), most_iterations=most_iterations
+            )
+        except _RanPast as ran_past:
+            slowness *= ran_past.slowness
+            steps = [s for s in steps if s > step]
+            late = f"the solve on the grid of {fmt(step)} {case.currency} ran past {limit_text(budget.limit)} limit"
+            why = f"{why}, and {late}" if why else late
+            continue
+        return _policy(case, solved, most_regions, why if step != grid_step(case.currency) else "", started)
+
+
+def _steps_in_memory(case: Settings, most_regions: tuple) -> tuple[list[int], str]:
+    """The steps whose grid the memory holds, finest first, and why the
+    chips' own grid is not among them ('' when it is)."""
+    steps, most = policy_grid.coarser_steps(case, most_regions), budget_states()
+    first = policy_grid.finest_fitting(steps, lambda step: policy_grid.cells(case, step) <= most)
+    fitting = steps[steps.index(first) :]
+    if first == steps[0]:
+        return fitting, ""
+    fine = fmt(steps[0])
+    return fitting, (
+        f"the grid of {fine} {case.currency} needs {states_needed(case):,} balances, "
+        f"more than the memory budget holds ({most:,})"
     )
+
+
+def _finest_in_time(case: Settings, most_regions: tuple, steps: list[int], seconds: float) -> int | None:
+    """The finest step predicted to take at most `seconds` (None: none is)."""
+    if not steps or math.isinf(seconds):
+        return steps[0] if steps else None
+    return policy_grid.finest_fitting(
+        steps, lambda step: policy_grid.predicted_seconds(case, step, most_regions) <= seconds
+    )
+
+
+class _Pace:
+    """Watches a solve through its polls: shows its progress, and stops it
+    once it runs past its share of the time, or once the pace of its policy
+    improvements shows that it would."""
+
+    def __init__(self, attempt: Budget, predicted: float, improvements: float, progress):
+        self.attempt, self.predicted, self.improvements, self.progress = attempt, predicted, improvements, progress
+        self.expected = predicted
+        self.first: tuple[int, float] | None = None  # (improvements, seconds) at the first poll after one
+
+    def __call__(self, improvements: int) -> None:
+        elapsed = self.attempt.elapsed()
+        if improvements >= 1 and self.first is None:
+            self.first = (improvements, elapsed)
+        elif self.first is not None and improvements >= self.first[0] + PACE_AFTER:
+            # the first improvement is cheap (the values are mostly 0), the next few dearer
+            # than the rest: the pace is the mean over those after the first
+            done, at = self.first
+            each = (elapsed - at) / (improvements - done)
+            self.expected = at + each * (max(self.improvements, improvements) + 1 - done)  # + 1: the certificate
+        if self.progress is not None:
+            self.progress(min(0.99, elapsed / self.expected) if self.expected > 0 else 0.0)
+        if self.attempt.expired() or self.expected > self.attempt.limit:
+            raise _RanPast(max(SLOWER, self.expected / self.predicted) if self.predicted > 0 else SLOWER)
+
+
+def _policy(case: Settings, solved: dict, most_regions: tuple, coarser: str, started: float) -> BestPolicy:
     return BestPolicy(
         case=case,
         won=solved["won"],
@@ -211,18 +330,28 @@ def solve(case: Settings, most_regions: tuple = MOST_REGIONS) -> BestPolicy:
         most_regions=tuple(most_regions),
         seconds=time.perf_counter() - started,
         iterations=solved["iterations"],
+        fine_step_cents=grid_step(case.currency),
+        coarser=coarser,
     )
 
 
-@functools.lru_cache(maxsize=64)
-def solve_amounts(balance, goal, loss_limit, currency: str) -> BestPolicy:
-    """The best policy depends on the amounts and the table only: settings that
-    differ in the scheme's own options (base unit, ladder step, wait) share it."""
-    return solve(Settings(balance=balance, goal=goal, loss_limit=loss_limit, currency=currency))
+_EXACT: dict[tuple, BestPolicy] = {}  # exact answers depend on the amounts and the table only
 
 
-def for_case(case: Settings) -> BestPolicy:
-    return solve_amounts(case.balance, case.goal, case.loss_limit, case.currency)
+def for_case(
+    case: Settings, budget: Budget | None = None, progress: Callable[[float], object] | None = None
+) -> BestPolicy:
+    """The best policy of a setting of the scheme, within `budget` (default:
+    the default time limit from now). Settings that differ in the scheme's own
+    options (base unit, ladder step, wait) share it. Raises Unavailable."""
+    key = (case.balance, case.goal, case.loss_limit, case.currency)
+    if key in _EXACT:
+        return _EXACT[key]
+    plain = Settings(balance=case.balance, goal=case.goal, loss_limit=case.loss_limit, currency=case.currency)
+    policy = solve(plain, budget=Budget(DEFAULT_TIME_LIMIT) if budget is None else budget, progress=progress)
+    if not policy.on_coarser_grid:
+        _EXACT[key] = policy
+    return policy
 
 
 def _trivial(case: Settings, reason: str, most_regions: tuple) -> BestPolicy:
@@ -242,4 +371,5 @@ def _trivial(case: Settings, reason: str, most_regions: tuple) -> BestPolicy:
         stakes=[],
         most_regions=tuple(most_regions),
         reason=reason,
+        fine_step_cents=grid_step(case.currency),
     )

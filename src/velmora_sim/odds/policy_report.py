@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+from ..chips import fmt
 from .best_policy import MOST_REGIONS, BestPolicy
 
 CLASS_TEXT = (
@@ -40,16 +41,34 @@ def certificate_lines(best: BestPolicy | None) -> list[str]:
         return []
     if best.reason:
         return ["", f"Best policy: {best.reason}"]
+    on_this_grid = " on this grid" if best.on_coarser_grid else ""
     return [
         "",
         f"Best policy: {_class_name(best)}, on {len(best.values):,} balances "
         f"(the grid of {best.step_cents / 100:.2f} {best.case.currency}), {best.iterations} policy improvements "
         f"in {1000 * best.seconds:.0f} ms",
-        f"  its P(goal) is exact; the best of the class lies at most {best.gap:.1e} above it "
+        *coarser_lines(best),
+        f"  its P(goal) is exact; the best of the class{on_this_grid} lies at most {best.gap:.1e} above it "
         f"(Bellman residual {best.residual:.1e})",
         f"  expected money wagered {best.expected_wagered:.2f} {best.case.currency}, "
         f"expected spins {best.expected_spins:.4f}",
     ]
+
+
+def coarser_lines(best: BestPolicy) -> list[str]:
+    """What a policy solved on a coarser grid than the chips' own is: one line."""
+    if not best.on_coarser_grid:
+        return []
+    return [f"  on a coarser grid: {label(best)}"]
+
+
+def label(best: BestPolicy) -> str:
+    c = best.case.currency
+    return (
+        f"{best.coarser}; so every stake is a whole multiple of {fmt(best.step_cents)} {c}, a policy the player "
+        f"can follow with its exact P(goal), and the optimum on the grid of {fmt(best.fine_step_cents)} {c} "
+        "lies between it and the fair-game ceiling"
+    )
 
 
 def _class_name(best: BestPolicy) -> str:
@@ -66,6 +85,8 @@ def as_json(best: BestPolicy) -> dict:
         "expected_wagered": best.expected_wagered,
         "states": len(best.values),
         "grid": best.step_cents / 100,
+        "chips_grid": best.fine_step_cents / 100,
+        "coarser_grid": label(best) if best.on_coarser_grid else None,
         "most_regions": list(best.most_regions),
         "iterations": best.iterations,
         "seconds": best.seconds,

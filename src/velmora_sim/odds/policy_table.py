@@ -91,6 +91,24 @@ def report_lines(played: PolicySessions) -> list[str]:
     ]
 
 
+def as_json(played: PolicySessions) -> dict:
+    """The sessions' figures beside the exact ones, every digit."""
+    n = len(played.sessions)
+    data = {"sessions": n, "interrupted": played.interrupted}
+    if n:
+        low, high = played.interval
+        data.update(
+            first_seed=played.sessions[0].seed,
+            last_seed=played.sessions[-1].seed,
+            won=played.won,
+            won_interval_999=[low, high],
+            mean_spins=sum(s.spins for s in played.sessions) / n,
+            mean_final_balance=sum(s.final_cents for s in played.sessions) / n / 100,
+            mean_wagered=sum(s.wagered_cents for s in played.sessions) / n / 100,
+        )
+    return data
+
+
 def regions_of(bet: Layout) -> list[tuple]:
     return DISJOINT_REGIONS[bet.kind][: bet.regions]
 

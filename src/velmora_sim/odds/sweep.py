@@ -41,7 +41,10 @@ def _solve(job, show_progress: bool = False) -> Odds:
     with peak_progress(case) if show_progress else nullcontext() as report:
         solved = solve_exact(case, max_states, report)
     odds = odds_of(case, solved, sessions, seed, started, budget, cores)  # sampled, if at all, once the bar is gone
-    odds.best = best_policy.for_case(odds.case)  # the budget was checked with the settings
+    try:
+        odds.best = best_policy.for_case(odds.case)
+    except best_policy.Unavailable:
+        odds.best = None  # shown as n/a
     return odds
 
 
