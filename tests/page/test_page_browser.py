@@ -174,6 +174,10 @@ def test_two_clicks_play_one_session_and_the_page_says_it_plays(browser, served,
     assert served.sessions.played == 1 and not held.waiting.is_set()
     assert script_errors(browser) == []
 
+    browser.back()  # the settings page again, from the browser's history: it may be sent again
+    WebDriverWait(browser, 10).until(lambda b: b.find_elements(By.ID, "session_status"))
+    assert element(browser, "start_session").is_enabled() and not element(browser, "session_status").is_displayed()
+
 
 def test_a_form_sent_again_while_a_session_plays_shows_that_sessions_answer(browser, served, held):
     """The browser drops the first request when the form is sent again (here
