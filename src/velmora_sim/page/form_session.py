@@ -6,7 +6,9 @@ that file, empties it and parses it with the strategy's own
 `process_velmora_data`. Here APPDATA is a folder of the run, so the strategy
 takes its settings through that same route. One session plays at a time: the
 settings file, the environment variable and the strategy module's bound host
-are shared by every session of the process.
+are shared by every session of the process. A form sent while one plays is
+not played; its sender waits for the session that plays (`Playing`) and gets
+that session's answer.
 """
 
 from __future__ import annotations
