@@ -13,7 +13,7 @@ import threading
 import types
 
 import pytest
-from helpers.page_client import page_token
+from helpers.page_client import page_token, submit
 
 if not os.environ.get("CI"):  # in CI a missing driver library fails the run
     pytest.importorskip("selenium", reason="selenium is not installed (pip install '.[test]')")
@@ -31,6 +31,7 @@ from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 from velmora_sim.page import form_session  # noqa: E402
 from velmora_sim.page.form_reading import LADDER_STEP_WORDS  # noqa: E402
 
+VELMORA_FORM = {"strategy": "Velmora", "velmora_inc": "0.5", "wait": "0"}
 LADDER_MOVE = re.compile(r"\[VL\] Step3 loss: ladder (\S+) → (\S+) \(\+(\S+)\)")
 
 
@@ -200,6 +201,29 @@ def test_a_form_sent_again_while_a_session_plays_shows_that_sessions_answer(brow
     # the status says the form was not played; the browser notes it, and nothing else
     (conflict,) = script_errors(browser)
     assert conflict["source"] == "network" and "status of 409 (Conflict)" in conflict["message"]
+
+
+def test_the_page_opened_while_a_session_plays_says_so_and_gets_its_answer(browser, served, held):
+    """As in another tab: the page says a session plays, and its form, sent
+    meanwhile, shows that session's answer (the ladder step of the form that
+    played, not of this one)."""
+    first = []
+    playing_elsewhere = threading.Thread(target=lambda: first.append(submit(served.url, VELMORA_FORM)))
+    playing_elsewhere.start()
+    assert held.playing.wait(60)
+    start_velmora_session(browser, served.url, ladder_step="2")
+    status = element(browser, "session_status")
+    assert status.is_displayed() and element(browser, "start_session").is_enabled()
+    assert status.text == "A session is playing: the form sent now waits for it and shows its answer."
+    with DevTools(browser) as page:
+        page.evaluate("document.getElementById('start_session').click()")
+        assert held.waiting.wait(60)
+    held.release.set()
+    wait_for_answer(browser)
+    playing_elsewhere.join(60)
+    assert b'<span id="outcome">' in first[0] and b'id="not_played"' not in first[0]
+    assert element(browser, "not_played").is_displayed() and element(browser, "used_ladder_step").text == "0.5"
+    assert served.sessions.played == 1
 
 
 @pytest.mark.parametrize(

@@ -243,6 +243,12 @@ class FormSessions:
                 self._playing = None
                 self._state.notify_all()
 
+    @property
+    def busy(self) -> bool:
+        """Whether a session plays now."""
+        with self._state:
+            return self._playing is not None
+
     def stop(self, timeout: float = 30.0) -> bool:
         """Ends the session that plays, at its next line, and waits for it.
         True when no session plays any more; none starts after this."""

@@ -1,7 +1,8 @@
 // What the server adds to the host's settings page. The form is sent once:
 // the button is disabled and the page says that a session is playing until
-// the answer comes. And the fields come back as they were typed when the
-// address carries them (the answer's way back to the settings).
+// the answer comes (it says so too when it is opened while one plays). And
+// the fields come back as they were typed when the address carries them
+// (the answer's way back to the settings).
 (function () {
     var form = document.getElementById('strategy_form');
     var button = document.getElementById('start_session');
@@ -43,6 +44,11 @@
     status.setAttribute('role', 'status');
     status.hidden = true;
     button.insertAdjacentElement('afterend', status);
+    if (document.querySelector('meta[name="session"][content="playing"]')) {
+        // opened while a session plays: a form sent now gets that session's answer
+        status.textContent = 'A session is playing: the form sent now waits for it and shows its answer.';
+        status.hidden = false;
+    }
 
     var sent = false;
     form.addEventListener('submit', function (event) {

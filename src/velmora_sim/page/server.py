@@ -195,7 +195,7 @@ class PageHandler(BaseHTTPRequestHandler):
             return
         content = path.read_bytes()
         if path == self.server.page_folder / "index.html":
-            content = settings_page(content, self.server.token)
+            content = settings_page(content, self.server.token, playing=self.server.sessions.busy)
         self._send(HTTPStatus.OK, content, _content_type(path), with_body=with_body)
 
     def _answer(self, status: HTTPStatus, page: str, allow: str | None = None, with_body: bool = True, reason=None):
