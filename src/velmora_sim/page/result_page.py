@@ -1,9 +1,10 @@
 """The pages the server answers a submitted form with: a session's outcome, or why none was played.
 
 Every text that comes from the form or from the session is escaped; the
-balance chart is embedded in the page, drawn twice: the session's own chart,
-and a narrower one with the same lines for a narrow screen, where the wide
-one's text would shrink past reading. A long log is shown by its first and
+balance chart is drawn for the page and embedded in it, twice: as wide as
+the panel at its widest, and narrower for a narrow screen, where a wider
+chart's text would shrink past reading; the session's own chart (wider, with
+its settings in the title) is linked. A long log is shown by its first and
 last lines, with a link to the whole log file, which the server serves from
 the sessions' folder under SESSIONS_PATH. The way back to the settings page
 carries the form's fields, which that page's script types in again.
