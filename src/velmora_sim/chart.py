@@ -7,6 +7,7 @@ place that opens a real window, and only when a display exists.
 
 from __future__ import annotations
 
+import io
 from pathlib import Path
 
 from .files import write_atomically
@@ -30,10 +31,14 @@ def _figure(width=10.0, height=5.5):
     return figure
 
 
-def balance_figure(spins, balances, *, initial, goal=None, loss_limit=None, stakes=None, title="Balance", currency=""):
+def balance_figure(
+    spins, balances, *, initial, goal=None, loss_limit=None, stakes=None, title="Balance", currency="", size=None
+):
+    """`size`: the figure's width and height in inches; the text keeps its
+    size, so a narrower figure shows it larger against the curve."""
     from matplotlib.ticker import MaxNLocator
 
-    figure = _figure(height=6.5 if stakes else 5.5)
+    figure = _figure(*(size or (10.0, 6.5 if stakes else 5.5)))
     unit = f" ({currency})" if currency else ""
     if stakes:  # the stakes get their own panel, so that no bar hides a line of the balance
         axes, bars = figure.subplots(2, 1, sharex=True, height_ratios=(3, 1))
@@ -84,6 +89,14 @@ def _guide(axes, value, name, colour, shown, initial) -> None:
 def save_balance_chart(path: Path, spins, balances, **options) -> Path:
     figure = balance_figure(spins, balances, **options)
     return write_atomically(Path(path), lambda handle: figure.savefig(handle, format="png"), binary=True)
+
+
+def balance_png(spins, balances, **options) -> bytes:
+    """The balance chart as PNG bytes, for a page that embeds it."""
+    figure = balance_figure(spins, balances, **options)
+    buffer = io.BytesIO()
+    figure.savefig(buffer, format="png")
+    return buffer.getvalue()
 
 
 def save_histograms(path: Path, finals, spins, *, initial, goal, loss_limit, currency, sessions, subtitle="") -> Path:

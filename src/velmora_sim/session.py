@@ -283,15 +283,23 @@ def _write_chart(run: SessionRun, folder: Path, say: Sink) -> list:
         folder / "balance_chart.png",
         spins,
         balances,
-        initial=round(s.balance, 2),
-        goal=round(s.goal, 2),
-        loss_limit=round(s.loss_limit, 2),
         title=f"Velmora at {s.casino}, {s.table}: {run.outcome}\n{chart_subtitle(s)}",
-        currency=s.currency,
+        **balance_guides(s),
     )
     files.append(run.chart_png)
     files += [chart_.png for chart_ in run.vistrel.charts if chart_.png is not None]
     return files
+
+
+def balance_guides(settings: Settings) -> dict:
+    """What a session's balance chart draws beside the balance: the start,
+    the goal and the loss limit, in the session's currency."""
+    return {
+        "initial": round(settings.balance, 2),
+        "goal": round(settings.goal, 2),
+        "loss_limit": round(settings.loss_limit, 2),
+        "currency": settings.currency,
+    }
 
 
 def table_state(run: SessionRun) -> list[str]:

@@ -3,6 +3,11 @@ the checks every installed copy of the page must pass (the page served by
 `velmora-play page`, the page inside a frozen host). Imported by test
 modules after they have made sure Selenium is there."""
 
+import base64
+import json
+import time
+import urllib.request
+
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
@@ -61,3 +66,54 @@ def check_strategy_choice(browser, url, screenshots):
     assert not pick.is_displayed() and pick.get_attribute("value") == ""
     assert element(browser, "trevali_container").is_displayed()
     assert script_errors(browser) == []
+
+
+class DevTools:
+    """The browser's own protocol, straight to the open page: the driver's
+    commands (and its click) wait for a page to load, and a page whose form
+    waits for the server's answer is loading until that answer comes."""
+
+    def __init__(self, browser):
+        import websocket  # Selenium's own dependency
+
+        address = browser.capabilities["goog:chromeOptions"]["debuggerAddress"]
+        with urllib.request.urlopen(f"http://{address}/json", timeout=10) as listing:
+            (page,) = [target for target in json.load(listing) if target["type"] == "page"]
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=10, suppress_origin=True)
+        self.calls = 0
+        self.events = []  # what the page reported between answers
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.socket.close()
+
+    def call(self, method: str, **params):
+        self.calls += 1
+        self.socket.send(json.dumps({"id": self.calls, "method": method, "params": params}))
+        while True:
+            answer = json.loads(self.socket.recv())
+            if answer.get("id") == self.calls:
+                assert "error" not in answer, answer
+                return answer["result"]
+            self.events.append(answer)
+
+    def logged(self, timeout: float) -> str:
+        """The next text the page logs (console.log) within `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for event in self.events:
+                if event.get("method") == "Runtime.consoleAPICalled":
+                    self.events.remove(event)
+                    return event["params"]["args"][0]["value"]
+            self.socket.settimeout(max(deadline - time.monotonic(), 0.01))
+            self.events.append(json.loads(self.socket.recv()))  # a timeout ends the wait
+
+    def evaluate(self, expression: str):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        assert "exceptionDetails" not in result, result
+        return result["result"].get("value")
+
+    def screenshot(self, path) -> None:
+        path.write_bytes(base64.b64decode(self.call("Page.captureScreenshot")["data"]))

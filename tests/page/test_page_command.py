@@ -30,7 +30,9 @@ def test_the_command_serves_the_installed_copy_until_ctrl_c(velmora, tmp_path):
             assert '<option value="Velmora">Velmora</option>' in page.read().decode()
         played = submit(url, {"strategy": "Velmora", "velmora_inc": "0.5", "wait": "0"}).decode()
         assert '<td id="used_ladder_step">0.5</td>' in played
-        assert server.stdout.readline().startswith("session 1 (seed 1, wait 0, ladder step 0.5): Table Limit")
+        final = re.search(r'<td id="final_balance">([^<]+)</td>', played).group(1)  # two decimals, the currency
+        ended = f"session 1 (seed 1, wait 0, ladder step 0.5): Table Limit, final balance {final}; files in "
+        assert server.stdout.readline().startswith(ended)
     finally:
         server.send_signal(signal.SIGINT)
         stdout, stderr = server.communicate(timeout=60)

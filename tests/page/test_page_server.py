@@ -10,10 +10,12 @@ import re
 import socket
 import threading
 import urllib.parse
+from pathlib import Path
 
 import pytest
 from helpers.page_client import TOKEN_FIELD, own_headers, page_token
 
+from velmora_sim.files import WriteFailed
 from velmora_sim.page import form_session
 
 SECRET = "a file beside the page, never served"
@@ -144,28 +146,65 @@ def test_a_form_without_its_length_or_posted_elsewhere_is_refused(served):
     assert nothing_played(served)
 
 
-def test_a_second_session_while_one_plays_is_refused(served, monkeypatch):
-    playing, may_finish = threading.Event(), threading.Event()
-    real_play = form_session.play
+@pytest.mark.parametrize(
+    "ending, first_status, second_status, says",
+    [
+        pytest.param(None, 200, 409, "Step3 loss: ladder 2.0 → 2.5 (+0.5)", id="answered"),
+        pytest.param(
+            WriteFailed(Path("balance_chart.png"), "No space left on device"),
+            500,
+            500,
+            "cannot write balance_chart.png: No space left on device",
+            id="failed",
+        ),
+    ],
+)
+def test_a_form_sent_while_a_session_plays_gets_that_sessions_answer(
+    served, monkeypatch, ending, first_status, second_status, says
+):
+    """The second form is not played and writes nothing: it waits for the
+    session that plays and gets its answer, whatever that is; the way back
+    keeps the second form."""
+    playing, may_finish, waiting = threading.Event(), threading.Event(), threading.Event()
+    real_play, real_answer = form_session.play, form_session.Playing.answer
 
     def held_play(*args, **kwargs):
         playing.set()
         assert may_finish.wait(60)
+        if ending is not None:
+            raise ending
         return real_play(*args, **kwargs)
 
+    def watched_answer(self):
+        waiting.set()
+        return real_answer(self)
+
     monkeypatch.setattr(form_session, "play", held_play)
-    first = []
-    submit = threading.Thread(target=lambda: first.append(post_form(served, VELMORA_FORM)))
-    submit.start()
+    monkeypatch.setattr(form_session.Playing, "answer", watched_answer)
+    answers = {}
+    forms = {"first": VELMORA_FORM, "second": {**VELMORA_FORM, "velmora_inc": "3"}}
+
+    def send(name):
+        answers[name] = post_form(served, forms[name])
+
+    first = threading.Thread(target=send, args=("first",))
+    first.start()
     assert playing.wait(60)
-    status, _, body = post_form(served, {**VELMORA_FORM, "velmora_inc": "3"})
-    assert status == 409 and "a session is running: wait until it ends, then submit again" in body
-    assert json.loads(served.settings_file.read_text()) == VELMORA_FORM  # not overwritten by the refused form
+    second = threading.Thread(target=send, args=("second",))
+    second.start()
+    assert waiting.wait(60)
+    assert second.is_alive() and json.loads(served.settings_file.read_text()) == VELMORA_FORM
     may_finish.set()
-    submit.join(60)
-    status, _, body = first[0]
-    assert status == 200 and "Step3 loss: ladder 2.0 → 2.5 (+0.5)" in body and "(+3" not in body
-    assert served.sessions.played == 1 and served.settings_file.stat().st_size == 0
+    first.join(60)
+    second.join(60)
+
+    (status, _, body), (second_status_got, _, second_body) = answers["first"], answers["second"]
+    assert (status, second_status_got) == (first_status, second_status)
+    assert says in html.unescape(body) and says in html.unescape(second_body) and "(+3" not in second_body
+    back = re.search(r'<a id="back" href="([^"]+)">', second_body).group(1)
+    assert urllib.parse.parse_qs(urllib.parse.urlsplit(html.unescape(back)).query)["velmora_inc"] == ["3"]
+    assert served.sessions.played == 1
+    assert [session.name for session in (served.folder / "sessions").iterdir()] == ["001-seed1"]
 
 
 def outward_address():

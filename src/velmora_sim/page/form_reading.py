@@ -14,6 +14,7 @@ import math
 from dataclasses import dataclass
 
 LADDER_STEP_FIELD = "velmora_inc"
+LADDER_STEP_WORDS = "Unit increase after Step 3"  # how the installed field names it (its placeholder)
 WAIT_FIELD = "wait"
 DEFAULT_LADDER_STEP = 1.0  # the strategy's value when the field is empty or unusable
 DEFAULT_WAIT = 0

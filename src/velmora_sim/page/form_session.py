@@ -6,7 +6,9 @@ that file, empties it and parses it with the strategy's own
 `process_velmora_data`. Here APPDATA is a folder of the run, so the strategy
 takes its settings through that same route. One session plays at a time: the
 settings file, the environment variable and the strategy module's bound host
-are shared by every session of the process.
+are shared by every session of the process. A form sent while one plays is
+not played; its sender waits for the session that plays (`Playing`) and gets
+that session's answer.
 """
 
 from __future__ import annotations
@@ -24,15 +26,12 @@ from ..files import FileInProgress, WriteFailed, failure_reason, remove_if_empty
 from ..output import silent
 from ..session import SessionRun, load_velmora, play
 from ..settings import BadInput, Settings, form_word
+from .amounts import amount
 from .form_reading import Reading, ladder_step_reading, wait_reading
 
 PLAYED_STRATEGY = "Velmora"
 LOG_FILE = "session_log.txt"  # in the session's folder: every line of the session
 LOG_HEAD = LOG_TAIL = 100  # lines of a long log kept for the page: its first and its last
-
-
-class SessionRunning(Exception):
-    """A session was asked for while another one plays."""
 
 
 class Refused(Exception):
@@ -71,6 +70,48 @@ class FormSession:
     folder: Path
     log: LogExcerpt = field(default_factory=LogExcerpt)  # the strategy's lines and the table's
     log_file: Path | None = None  # None: it could not be written
+
+
+class Playing:
+    """The session that plays now, as a form sent meanwhile waits for it:
+    that form is not played, and its sender gets this session's answer."""
+
+    def __init__(self):
+        self._ended = threading.Event()
+        self._session: FormSession | None = None
+        self._error: BaseException | None = None
+
+    def end(self, session: FormSession | None = None, error: BaseException | None = None) -> None:
+        self._session, self._error = session, error
+        self._ended.set()
+
+    def answer(self) -> FormSession:
+        """The session's answer once it ends; the error it ended with is
+        raised here too. (Ctrl-C on the server ends the session first.)"""
+        self._ended.wait()
+        if self._error is not None:
+            raise self._error
+        assert self._session is not None
+        return self._session
+
+
+class SessionRunning(Exception):
+    """A form came while another session plays: `playing` is that session."""
+
+    def __init__(self, playing: Playing):
+        super().__init__("a session is playing")
+        self.playing = playing
+
+
+@dataclass(frozen=True)
+class _Asked:
+    """A form's session, checked and not yet played."""
+
+    form: dict[str, str]
+    wait: int
+    ladder_step: float
+    settings: Settings
+    warnings: list[str]
 
 
 class _SessionLog:
@@ -174,26 +215,48 @@ class FormSessions:
         self.appdata = self.folder / "appdata"
         self.settings_file = self.appdata / "Ambrisel" / "form_data.txt"
         self.played = 0
-        self._one_at_a_time = threading.Lock()
+        self._state = threading.Condition()  # guards `_playing`; told when a session ends
+        self._playing: Playing | None = None
         self._stopping = threading.Event()
 
     def play(self, form: dict[str, str]) -> FormSession:
-        if not self._one_at_a_time.acquire(blocking=False):
-            raise SessionRunning("a session is running: wait until it ends, then submit again")
+        """Plays the form's session and returns it. Raises Refused for a form
+        no session can be played with, and SessionRunning, with nothing
+        written, while another session plays."""
+        with self._state:
+            if self._playing is not None:
+                raise SessionRunning(self._playing)
+            if self._stopping.is_set():
+                raise Refused("the server is stopping")
+            asked = self._check(form)  # a refused form never counts as playing
+            self._playing = playing = Playing()
         try:
-            return self._play(form)
+            session = self._play(asked)
+        except BaseException as error:
+            playing.end(error=error)
+            raise
+        else:
+            playing.end(session)
+            return session
         finally:
-            self._one_at_a_time.release()
+            with self._state:
+                self._playing = None
+                self._state.notify_all()
+
+    @property
+    def busy(self) -> bool:
+        """Whether a session plays now."""
+        with self._state:
+            return self._playing is not None
 
     def stop(self, timeout: float = 30.0) -> bool:
         """Ends the session that plays, at its next line, and waits for it.
         True when no session plays any more; none starts after this."""
         self._stopping.set()
-        return self._one_at_a_time.acquire(timeout=timeout)
+        with self._state:
+            return self._state.wait_for(lambda: self._playing is None, timeout)
 
-    def _play(self, form: dict[str, str]) -> FormSession:
-        if self._stopping.is_set():
-            raise Refused("the server is stopping")
+    def _check(self, form: dict[str, str]) -> _Asked:
         chosen = form.get("strategy", "")
         if chosen != PLAYED_STRATEGY:
             raise Refused(f"this table plays the {PLAYED_STRATEGY} strategy only (the form chose {chosen!r})")
@@ -203,14 +266,17 @@ class FormSessions:
             warnings = settings.check_session(form_word)  # in the words of the form, not of the options
         except BadInput as problem:
             raise Refused(str(problem)) from None
-        settings = settings.as_played()
+        return _Asked(form, wait, ladder_step, settings.as_played(), warnings)
+
+    def _play(self, asked: _Asked) -> FormSession:
+        settings = asked.settings
         number = self.played + 1
         session_folder = self.folder / "sessions" / f"{number:03d}-seed{settings.seed}"
         try:
             session_folder.mkdir(parents=True, exist_ok=True)  # a failed write may have left it empty
         except OSError as error:
             raise WriteFailed(session_folder, failure_reason(error)) from None
-        write_atomically(self.settings_file, lambda handle: json.dump(form, handle))
+        write_atomically(self.settings_file, lambda handle: json.dump(asked.form, handle))
         self.played = number
         log = _SessionLog(session_folder / LOG_FILE, self._stopping)
         try:
@@ -225,23 +291,29 @@ class FormSessions:
         if run.interrupted:
             remove_if_empty(session_folder)
             remove_if_empty(session_folder.parent)
-            ended = f"stopped before it ended ({run.interrupted})"
-        elif run.error is not None:
-            ended = f"the strategy stopped with an error: {type(run.error).__name__}: {run.error}"
-        else:
-            ended = f"{run.outcome}, final balance {run.final_balance}"
-        where = f"files in {session_folder}" if session_folder.exists() else "no files written"
-        self.announce(
-            f"session {number} (seed {settings.seed}, wait {wait}, ladder step {ladder_step}): {ended}; {where}"
-        )
+        self.announce(_played_line(number, asked, run, session_folder))
         return FormSession(
             number,
-            form,
-            wait_reading(form, wait),
-            ladder_step_reading(form, ladder_step),
-            warnings,
+            asked.form,
+            wait_reading(asked.form, asked.wait),
+            ladder_step_reading(asked.form, asked.ladder_step),
+            asked.warnings,
             run,
             session_folder,
             log.excerpt,
             log_file,
         )
+
+
+def _played_line(number: int, asked: _Asked, run: SessionRun, session_folder: Path) -> str:
+    """The server's line for a session played, its amounts written as the page writes them."""
+    if run.interrupted:
+        ended = f"stopped before it ended ({run.interrupted})"
+    elif run.error is not None:
+        ended = f"the strategy stopped with an error: {type(run.error).__name__}: {run.error}"
+    else:
+        final = "none" if run.final_balance is None else amount(run.final_balance, asked.settings.currency)
+        ended = f"{run.outcome}, final balance {final}"
+    where = f"files in {session_folder}" if session_folder.exists() else "no files written"
+    played = f"seed {asked.settings.seed}, wait {asked.wait}, ladder step {asked.ladder_step}"
+    return f"session {number} ({played}): {ended}; {where}"

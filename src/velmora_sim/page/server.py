@@ -19,8 +19,9 @@ from pathlib import Path
 
 from ..files import WriteFailed
 from . import guard
-from .form_session import FormSessions, Refused, SessionRunning
+from .form_session import FormSessions, Playing, Refused, SessionRunning
 from .result_page import SESSIONS_PATH, refusal_page, session_page
+from .served_page import settings_page
 
 LOOPBACK = "127.0.0.1"
 PLAY_PATH = "/play"
@@ -117,13 +118,25 @@ class PageHandler(BaseHTTPRequestHandler):
         try:
             session = self.server.sessions.play(form)
         except SessionRunning as busy:
-            self._answer(HTTPStatus.CONFLICT, refusal_page(str(busy)))
+            self._answer_with_playing(busy.playing, form)
         except Refused as refused:
-            self._answer(HTTPStatus.BAD_REQUEST, refusal_page(str(refused)))
+            self._answer(HTTPStatus.BAD_REQUEST, refusal_page(str(refused), form))
         except WriteFailed as failed:
-            self._answer(HTTPStatus.INTERNAL_SERVER_ERROR, refusal_page(str(failed)))
+            self._answer(HTTPStatus.INTERNAL_SERVER_ERROR, refusal_page(str(failed), form))
         else:
             self._answer(HTTPStatus.OK, session_page(session))
+
+    def _answer_with_playing(self, playing: Playing, form: dict[str, str]) -> None:
+        """A form sent while a session plays is not played: it waits for that
+        session and gets its answer. A browser that sends its form again
+        leaves the first answer unread, so this is the answer that reaches
+        the player."""
+        try:
+            session = playing.answer()
+        except WriteFailed as failed:
+            self._answer(HTTPStatus.INTERNAL_SERVER_ERROR, refusal_page(str(failed), form))
+        else:
+            self._answer(HTTPStatus.CONFLICT, session_page(session, sent=form))
 
     def __getattr__(self, name: str):
         # The server looks a request's method up as do_<METHOD>: any other
@@ -182,7 +195,7 @@ class PageHandler(BaseHTTPRequestHandler):
             return
         content = path.read_bytes()
         if path == self.server.page_folder / "index.html":
-            content = guard.with_token(content, self.server.token)
+            content = settings_page(content, self.server.token, playing=self.server.sessions.busy)
         self._send(HTTPStatus.OK, content, _content_type(path), with_body=with_body)
 
     def _answer(self, status: HTTPStatus, page: str, allow: str | None = None, with_body: bool = True, reason=None):
