@@ -3,6 +3,7 @@ the peak against the target, and cleared at the end."""
 
 import io
 import itertools
+import math
 import sys
 
 import pytest
@@ -75,7 +76,7 @@ def test_the_bar_is_gone_before_a_solve_past_its_budget_samples(monkeypatch):
         return sample(*args)
 
     monkeypatch.setattr(solve, "_sampled", sampled)
-    odds = sweep._solve((CASE, held - 1, 200, 0), show_progress=True)
+    odds = sweep._solve((CASE, held - 1, 200, 0, math.inf), show_progress=True)
     assert odds.method == "monte carlo"
     [shown] = shown_when_sampling
     assert "exact odds:" in shown and "states found" in shown  # the bar was up while the solve ran

@@ -175,7 +175,7 @@ OWN_OPTIONS = {
     | PROGRESSION
     | TABLE
     | {"--show-chart", "--test-mode", "--real-time", "--sessions", "--compare-estimate"},
-    "odds": SESSION | PROGRESSION | {"--json", "--max-states", "--sessions", "--seed"},
+    "odds": SESSION | PROGRESSION | {"--json", "--max-states", "--sessions", "--seed", "--time-limit", "--jobs"},
     "page": SESSION | TABLE,
 }
 EVERY_OPTION = set().union(*OWN_OPTIONS.values())

@@ -221,7 +221,9 @@ def solve_amounts(balance, goal, loss_limit, currency: str) -> BestPolicy:
     return solve(Settings(balance=balance, goal=goal, loss_limit=loss_limit, currency=currency))
 
 
-def for_case(case: Settings) -> BestPolicy:
+def for_case(case: Settings, budget=None) -> BestPolicy:
+    """The best policy of the case's amounts; `budget` (budget.Budget, None: no
+    limit) is the time the answer has left."""
     return solve_amounts(case.balance, case.goal, case.loss_limit, case.currency)
 
 

@@ -1,4 +1,4 @@
-"""Lists of settings: every combination, solved on all cores."""
+"""Lists of settings: every combination, solved on all cores, each within its time limit."""
 
 from __future__ import annotations
 
@@ -10,9 +10,10 @@ import time
 from contextlib import nullcontext
 
 from ..settings import Settings, settings_from
-from . import best_policy
+from . import answer
+from .budget import SCHEME_SHARE, Budget
 from .progress import peak_progress
-from .solve import Odds, odds_of, solve_exact
+from .solve import Odds, odds_of
 
 
 def combinations(settings: Settings, lists: dict[str, list]) -> list[Settings]:
@@ -33,21 +34,30 @@ def _quiet_worker():
     signal.signal(signal.SIGINT, signal.SIG_IGN)  # the parent stops the pool on Ctrl-C
 
 
-def _solve(job, show_progress: bool = False) -> Odds:
-    case, max_states, sessions, seed = job
+def scheme_first(job, show_progress: bool = False) -> tuple[Odds, Budget]:
+    """The scheme's odds of one job, and the budget that bold play and the best
+    policy then share: `job` is (case, max states, sessions, seed, time limit)."""
+    case, max_states, sessions, seed, time_limit = job
+    budget = Budget(time_limit)
     started = time.perf_counter()
     with peak_progress(case) if show_progress else nullcontext() as report:
-        solved = solve_exact(case, max_states, report)
-    odds = odds_of(case, solved, sessions, seed, started)  # sampled, if at all, once the bar is gone
-    odds.best = best_policy.for_case(odds.case)  # the budget was checked with the settings
+        solved = answer.exact_within(case, max_states, budget, report)
+    # sampled, if at all, once the bar is gone
+    return odds_of(case, solved, sessions, seed, started, budget.until(SCHEME_SHARE)), budget
+
+
+def _solve(job, show_progress: bool = False) -> Odds:
+    odds, budget = scheme_first(job, show_progress)
+    answer.add_comparisons(odds, budget)
     return odds
 
 
-def solve_all(cases: list[Settings], max_states: int, sessions: int, seed: int) -> list[Odds]:
-    """Solves every case, on as many processes as there are cores and cases;
-    the state budget (the states held at once, so memory) is shared between them."""
+def solve_all(cases: list[Settings], max_states: int, sessions: int, seed: int, time_limit: float) -> list[Odds]:
+    """Solves every case, on as many processes as there are cores and cases,
+    each within `time_limit` seconds; the state budget (the states held at
+    once, so memory) is shared between them."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
-    jobs = [(case, max(1, max_states // workers), sessions, seed) for case in cases]
+    jobs = [(case, max(1, max_states // workers), sessions, seed, time_limit) for case in cases]
     if workers == 1:
         return [_solve(job, show_progress=True) for job in jobs]  # a bar on a terminal, one solve at a time
     # Fresh processes, as on Windows, where there is no fork: every start
