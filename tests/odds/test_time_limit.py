@@ -156,3 +156,14 @@ def test_a_solve_within_its_probe_is_the_answer(clock):
     case = Settings(balance=500, goal=50, loss_limit=200)
     probed = prediction.probe(case, 10**6)
     assert probed.prediction is None and probed.solved == solve_exact(case, 10**6)
+
+
+def test_each_setting_of_a_sweep_has_the_limit(capsys, tmp_path):
+    # on the workers' own clocks: each setting far over its share, on any machine
+    swept = [*HUGE[:4], "--goal", "10,50", *HUGE[6:]]
+    report = odds_json(capsys, "--out", str(tmp_path), *swept)
+    assert sorted(result["settings"]["goal"] for result in report["results"]) == [10, 50]
+    for result in report["results"]:
+        assert result["method"] == "monte carlo" and result["states"] == 0
+        assert result["estimate_reason"].startswith("exact: about ")
+        assert result["bold_play"] is not None and result["best_policy"]["won"] > 0
