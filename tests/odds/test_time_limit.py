@@ -6,12 +6,13 @@ rather than holding up or refusing the scheme's figures; and the predicted
 states are those the solve finds, within a factor of 2."""
 
 import json
+import re
 
 import pytest
 
 from velmora_sim import cli
-from velmora_sim.odds import answer, budget, prediction
-from velmora_sim.odds.budget import EXACT_SHARE, Budget, over_limit
+from velmora_sim.odds import answer, best_policy, budget, prediction
+from velmora_sim.odds.budget import EXACT_SHARE, Budget, OutOfTime, over_limit
 from velmora_sim.odds.solve import exact_or_sampled, odds_of, solve_exact
 from velmora_sim.settings import Settings
 
@@ -167,3 +168,19 @@ def test_each_setting_of_a_sweep_has_the_limit(capsys, tmp_path):
         assert result["method"] == "monte carlo" and result["states"] == 0
         assert result["estimate_reason"].startswith("exact: about ")
         assert result["bold_play"] is not None and result["best_policy"]["won"] > 0
+
+
+def test_the_schemes_figures_are_shown_before_the_comparisons_are_solved(capsys, tmp_path, monkeypatch):
+    shown_by_then = []
+
+    def out_of_time(case, budget=None):
+        shown_by_then.append(capsys.readouterr().out)
+        raise OutOfTime("best policy")
+
+    monkeypatch.setattr(best_policy, "for_case", out_of_time)
+    assert cli.main(["odds", "--out", str(tmp_path)]) == 0
+    (before,) = shown_by_then
+    assert "Outcome of a session of the scheme" in before and "Expected betting spins" in before
+    assert "bold play" not in before and "best policy" not in before
+    (row,) = [line for line in capsys.readouterr().out.splitlines() if line.startswith("  best policy")]
+    assert re.fullmatch(r"  best policy +n/a +\(not solved within the 10 s limit; --time-limit inf waits for it\)", row)

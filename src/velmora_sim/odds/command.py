@@ -107,7 +107,7 @@ def _one(case, this: _Run, prog: str, sessions_given: bool, known: list) -> int:
         say(json.dumps(data))
         return _ended(failed or policy_failed, prog)
     for line in scheme_lines(odds, this.max_states):  # the figures first: a chart that fails loses none of them
-        say(line)
+        say(line, flush=True)  # seen at once, through a pipe too, while the comparisons are solved
     add_comparisons(odds, budget)
     for line in comparison_lines(odds):
         say(line)
