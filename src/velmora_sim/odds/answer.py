@@ -18,7 +18,7 @@ from .budget import BOLD_PLAY_SHARE, EXACT_SHARE, Budget, OutOfTime, about, limi
 from .progress import Report
 from .solve import Odds, bold_play, solve_exact
 
-PROBE_SHARE = 0.05  # of the exact solve's time: the most its probe takes
+PROBE_SHARE = 0.1  # of the exact solve's time: the most its probes take
 
 
 def exact_within(case, max_states: int, budget: Budget, progress: Report | None = None) -> dict:

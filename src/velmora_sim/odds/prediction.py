@@ -66,18 +66,17 @@ def probe(case: Settings, max_states: int, seconds: float = PROBE_SECONDS) -> Pr
     in all (on the budget's clock), or solves it when it is that small."""
     deadline = budget.now() + seconds
     own = _run(case.native(), max_states, lambda run: run.found >= PROBE_STATES, deadline)
-    if own.solved is not None and not own.solved.get("stopped"):
+    if not own.solved.get("stopped"):
         return Probe(own.solved, None)  # complete, or a peak over the state budget
-    solved = own.solved or {"complete": False, "stopped": True, "states": own.found, "held_states": 0}
     peaks = _peaks(case, own.seen)
     goal, last = case.cents(case.goal), case.cents(case.goal) * (peaks - 1) // max(peaks, 1)
     later = [_run(_started_above(case, rise), PEAK_STATES, None, deadline) for rise in (goal // 2, last)]
     runs = [own, *later]
-    states = round(peaks * simpson([peak_states(run) for run in runs]))
+    states = round(peaks * simpson(_along_the_way(runs)))
     found = sum(run.found for run in runs)
     pace = sum(run.seconds for run in runs) / max(found, 1)
     states = max(states, own.found)
-    return Probe(solved, Prediction(states, peaks, states * pace))
+    return Probe(own.solved, Prediction(states, peaks, states * pace))
 
 
 def simpson(values: list[float]) -> float:
@@ -86,14 +85,28 @@ def simpson(values: list[float]) -> float:
     return (start + 4 * middle + end) / 6
 
 
-def peak_states(run: _Run) -> int:
-    """The states of one peak, as a probe saw them: its second peak when it
-    reached the third, else what it found (a lower bound of one peak)."""
+def _along_the_way(runs: list[_Run]) -> list[int]:
+    """The states of a peak at each probe's place along the way. A probe cut
+    short gives only a lower bound; large peaks grow along the way (their
+    sessions wander between the floor and a higher peak), so the peak
+    before it is a bound too."""
+    counts: list[int] = []
+    for run in runs:
+        count, whole = peak_states(run)
+        counts.append(count if whole or not counts else max(count, counts[-1]))
+    return counts
+
+
+def peak_states(run: _Run) -> tuple[int, bool]:
+    """The states of one peak, as a probe saw them, and whether it saw the
+    whole peak: its second peak when it reached the third (or the first when
+    the solve ended there), else what it found of one."""
     if len(run.seen) >= SECOND_PEAK:
-        return run.seen[SECOND_PEAK - 1][1] - run.seen[SECOND_PEAK - 2][1]
+        return run.seen[SECOND_PEAK - 1][1] - run.seen[SECOND_PEAK - 2][1], True
+    complete = run.solved is not None and run.solved["complete"]
     if len(run.seen) == SECOND_PEAK - 1:
-        return run.found - run.seen[-1][1]
-    return run.found
+        return run.found - run.seen[-1][1], complete
+    return run.found, complete
 
 
 def _peaks(case: Settings, seen: list) -> int:
@@ -121,8 +134,9 @@ def _started_above(case: Settings, rise_cents: int) -> dict:
 
 
 def _run(settings: dict, max_states: int, enough, deadline: float) -> _Run:
-    """The native solve of `settings` until its third peak begins, `enough(run)`
-    holds at a peak's start, or the deadline passes."""
+    """The native solve of `settings` until `enough(run)` holds (asked every few
+    milliseconds) or, without it, until its third peak begins; or until the
+    deadline passes."""
     from .solve import TOLERANCE, native
 
     run = _Run([])
