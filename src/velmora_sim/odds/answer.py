@@ -12,7 +12,7 @@ own answer.
 
 from __future__ import annotations
 
-from ..settings import BadInput
+from ..settings import BadInput, Settings
 from . import best_policy, prediction
 from .budget import BOLD_PLAY_SHARE, EXACT_SHARE, Budget, OutOfTime, about, limit_text, over_limit
 from .progress import Report
@@ -21,7 +21,7 @@ from .solve import Odds, bold_play, solve_exact
 PROBE_SHARE = 0.1  # of the exact solve's time: the most its probes take
 
 
-def exact_within(case, max_states: int, budget: Budget, progress: Report | None = None) -> dict:
+def exact_within(case: Settings, max_states: int, budget: Budget, progress: Report | None = None) -> dict:
     """The native exact solve, if it fits in `EXACT_SHARE` of the budget; else
     an incomplete result whose "reason" says why it was not started or stopped."""
     share = budget.until(EXACT_SHARE)
@@ -36,7 +36,7 @@ def exact_within(case, max_states: int, budget: Budget, progress: Report | None 
             "complete": False,
             "states": 0,
             "held_states": 0,
-            "reason": over_limit("exact", predicted.seconds, budget.limit),
+            "reason": _over_share(predicted.seconds, budget.limit),
             "prediction": predicted,
         }
     solved = solve_exact(case, max_states, progress, share.expired)
@@ -49,6 +49,14 @@ def exact_within(case, max_states: int, budget: Budget, progress: Report | None 
     return solved
 
 
+def _over_share(seconds: float, limit: float) -> str:
+    """Why a solve was not started: over the limit, or within it but over the exact solve's share."""
+    if seconds > limit:
+        return over_limit("exact", seconds, limit)
+    share = f"over its share of {limit_text(limit)} limit"
+    return f"exact: about {about(seconds)} of CPU, {share}; --time-limit inf waits for it"
+
+
 def add_comparisons(odds: Odds, budget: Budget) -> None:
     """Bold play, then the best policy, each within what is left of `budget`."""
     share = budget.until(BOLD_PLAY_SHARE)
@@ -56,10 +64,14 @@ def add_comparisons(odds: Odds, budget: Budget) -> None:
         odds.bold_play, odds.bold_play_expected_final = bold_play(odds.case, None if share.unlimited else share.expired)
     except OutOfTime:
         odds.bold_play = odds.bold_play_expected_final = None
-        odds.bold_play_reason = f"not solved within {limit_text(budget.limit)} limit; --time-limit inf waits for it"
+        odds.bold_play_reason = _out_of_time(budget)
     try:
         odds.best = best_policy.for_case(odds.case, budget)
     except OutOfTime:
-        odds.best_reason = f"not solved within {limit_text(budget.limit)} limit; --time-limit inf waits for it"
+        odds.best_reason = _out_of_time(budget)
     except BadInput as problem:  # a grid beyond the memory budget
         odds.best_reason = str(problem)
+
+
+def _out_of_time(budget: Budget) -> str:
+    return f"not solved within {limit_text(budget.limit)} limit; --time-limit inf waits for it"
