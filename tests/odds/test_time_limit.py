@@ -78,6 +78,17 @@ def test_the_console_says_why_the_odds_are_estimated(capsys, tmp_path, clock):
     )
 
 
+def test_a_solve_predicted_within_the_limit_but_over_its_share_says_so(clock):
+    clock.tick = 1e-3
+    case = Settings(base_unit=1, balance=1000, goal=100, loss_limit=500, ladder_step=0.25)  # 14.8 million states
+    predicted = prediction.probe(case, 10**7).prediction.seconds
+    limit = 1.5 * predicted  # its share, half of it, is short of the prediction
+    solved = answer.exact_within(case, 10**7, Budget(limit))
+    assert solved["states"] == 0 and solved["prediction"].seconds == pytest.approx(predicted)
+    assert solved["reason"].startswith("exact: about ")
+    assert f"over its share of the {limit:g} s limit" in solved["reason"]
+
+
 def test_a_solve_whose_time_runs_out_midway_stops_and_is_estimated(clock):
     whole = solve_exact(MIDDLE, 10**7)
     limit = Budget(budget.DEFAULT_TIME_LIMIT)
