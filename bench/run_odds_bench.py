@@ -26,6 +26,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 from velmora_sim import _odds  # noqa: E402
 from velmora_sim.many import play_many  # noqa: E402
+from velmora_sim.odds.prediction import probe  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
 from velmora_sim.settings import Settings  # noqa: E402
 
@@ -142,6 +143,14 @@ def solve_in_child(case, max_states=REFERENCE_MAX_STATES, timeout=None):
     return cpu, result, peak_kb, before_kb
 
 
+def predicted(case) -> str:
+    """The prediction the odds command makes before it starts the solve."""
+    probed = probe(case, REFERENCE_MAX_STATES)
+    if probed.prediction is None:
+        return "solved within the probe"
+    return f"{probed.prediction.states:,}, {probed.prediction.seconds:.2f}"
+
+
 def peak_by_peak(quick: bool, grid_seconds: float | None, grid_jobs: int = 1):
     """The exact solver, which holds one peak at a time, on the defaults (beside the plain-Python chain of the
     tests) and on growing numbers of states."""
@@ -162,12 +171,12 @@ def peak_by_peak(quick: bool, grid_seconds: float | None, grid_jobs: int = 1):
         Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.25),
     ]
     print("growth with the states (base 1, balance 1000, goal 100, loss 500; child processes, CPU time):")
-    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9}")
+    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9}   predicted (states, CPU s)")
     for case in sizes:
         cpu, r, peak_kb, before_kb = solve_in_child(case)
         print(
             f"  {case.ladder_step:>5} {r['states']:>12,} {r['held_states']:>9,} {cpu:>7.2f} "
-            f"{(peak_kb - before_kb) / 1024:>9.0f}"
+            f"{(peak_kb - before_kb) / 1024:>9.0f}   {predicted(case)}"
         )
     if grid_seconds:
         whole_grid(grid_seconds, grid_jobs)
