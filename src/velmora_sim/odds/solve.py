@@ -3,8 +3,9 @@
 The exact figures come from the native absorbing-chain solver, which holds
 the states of one peak at a time; when a peak has more states than the
 budget, or the solve would take longer than its time, the native Monte Carlo
-plays seeded sessions instead and the result carries a 99.9% interval. Bold
-play and the fair-game ceiling are computed beside it.
+plays seeded sessions instead and the result carries a 99.9% interval. The
+fair-game ceiling is computed beside it; bold play (here or, within the time
+limit, in answer.py) once the scheme's figures are known.
 
 A state is what a session's future depends on before a spin: its balance,
 its peak (the highest balance so far), its step and its ladder; a session
@@ -194,7 +195,9 @@ def odds_of(
     return odds
 
 
-def _sampled_or_exact(case: Settings, solved: dict, sessions: int, seed: int, started: float, budget) -> Odds:
+def _sampled_or_exact(
+    case: Settings, solved: dict, sessions: int, seed: int, started: float, budget: Budget | None
+) -> Odds:
     if not solved["complete"]:
         odds = _sampled(case, sessions, seed, started, solved["states"], solved["held_states"], budget)
         odds.reason = solved.get("reason", "")
