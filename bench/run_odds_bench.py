@@ -4,7 +4,7 @@ exact solver's growth with the states, and the best policy. The native
 Monte Carlo runs on one core, two and all of them, on the defaults and on a
 setting too large to solve.
 
-    .venv/bin/python bench/run_odds_bench.py [--quick] [--grid SECONDS]
+    .venv/bin/python bench/run_odds_bench.py [--quick] [--grid SECONDS [--grid-jobs N]]
 
 Everything is measured in this one run. The sampling baseline plays a few
 hundred end-to-end sessions (the strategy module on the simulated table, as
@@ -30,12 +30,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 from velmora_sim import _odds  # noqa: E402
 from velmora_sim.many import play_many  # noqa: E402
 from velmora_sim.odds.budget import cores  # noqa: E402
+from velmora_sim.odds.prediction import probe  # noqa: E402
 from velmora_sim.odds.solve import TOLERANCE, exact_or_sampled  # noqa: E402
 from velmora_sim.settings import Settings  # noqa: E402
 
 # Outside pytest the plain-Python references at the root are found here.
 sys.path.insert(0, ROOT)
 from references.scheme_reference import enumerate_sessions  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from grid_bench import whole_grid  # noqa: E402
 
 DEFAULTS = Settings(balance=500, goal=50, loss_limit=200)
 LARGE = Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.5)
@@ -152,7 +156,15 @@ def solve_in_child(case, max_states=REFERENCE_MAX_STATES, timeout=None):
     return cpu, result, peak_kb, before_kb
 
 
-def peak_by_peak(quick: bool, grid_seconds: float | None):
+def predicted(case) -> str:
+    """The prediction the odds command makes before it starts the solve."""
+    probed = probe(case, REFERENCE_MAX_STATES)
+    if probed.prediction is None:
+        return "solved within the probe"
+    return f"{probed.prediction.states:,}, {probed.prediction.seconds:.2f}"
+
+
+def peak_by_peak(quick: bool, grid_seconds: float | None, grid_jobs: int = 1):
     """The exact solver, which holds one peak at a time, on the defaults (beside the plain-Python chain of the
     tests) and on growing numbers of states."""
     print("\n-- exact odds one peak at a time")
@@ -172,61 +184,15 @@ def peak_by_peak(quick: bool, grid_seconds: float | None):
         Settings(balance=1000, goal=100, loss_limit=500, ladder_step=0.25),
     ]
     print("growth with the states (base 1, balance 1000, goal 100, loss 500; child processes, CPU time):")
-    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9}")
+    print(f"  {'step':>5} {'states':>12} {'held':>9} {'CPU s':>7} {'MB above':>9}   predicted (states, CPU s)")
     for case in sizes:
         cpu, r, peak_kb, before_kb = solve_in_child(case)
         print(
             f"  {case.ladder_step:>5} {r['states']:>12,} {r['held_states']:>9,} {cpu:>7.2f} "
-            f"{(peak_kb - before_kb) / 1024:>9.0f}"
+            f"{(peak_kb - before_kb) / 1024:>9.0f}   {predicted(case)}"
         )
     if grid_seconds:
-        whole_grid(grid_seconds)
-
-
-GRID = [
-    Settings(base_unit=base, balance=balance, goal=goal, loss_limit=loss, ladder_step=step)
-    for base in (0.1, 0.5, 1, 2)
-    for step in (0.25, 0.5, 1.0, 2.0)
-    for balance in (100, 500, 1000)
-    for goal in (10, 50, 100)
-    for loss in (100, 200, 500)
-    if loss <= balance
-]
-
-
-def whole_grid(seconds: float):
-    """Every setting of the grid, each in a child process with the default budget of a two-process sweep."""
-    from velmora_sim.odds.solve import default_max_states
-
-    budget = default_max_states() // 2
-    print(f"\nthe grid: {len(GRID)} settings, budget {budget:,} states held (a sweep's share on two cores),")
-    print(f"each given {seconds:.0f} s of wall clock")
-    largest, unfinished, sampled, failed = (0, None), [], [], []
-    for case in GRID:
-        try:
-            cpu, r, peak_kb, before_kb = solve_in_child(case, max_states=budget, timeout=seconds)
-        except subprocess.TimeoutExpired:
-            unfinished.append(case)
-            continue
-        except subprocess.CalledProcessError as error:
-            failed.append((case, (error.stderr or "").strip().splitlines()[-1:]))
-            continue
-        if not r["complete"]:
-            sampled.append(case)
-        largest = max(largest, (peak_kb, case), key=lambda pair: pair[0])
-        done = "exact" if r["complete"] else "over the budget"
-        print(
-            f"  {case.describe()}: {r['states']:,} states, {r['held_states']:,} held, {cpu:.2f} s CPU, "
-            f"{peak_kb / 1024:.0f} MB peak resident, {done}",
-            flush=True,
-        )
-    print(f"  largest peak resident: {largest[0] / 1024:.0f} MB ({largest[1].describe() if largest[1] else '-'})")
-    solved = len(GRID) - len(unfinished) - len(sampled) - len(failed)
-    print(f"  solved exactly: {solved}; over the budget: {len(sampled)}; not finished: {len(unfinished)}")
-    for case in unfinished:
-        print(f"  not finished in {seconds:.0f} s: {case.describe()}")
-    for case, last_line in failed:
-        print(f"  FAILED: {case.describe()}: {' '.join(last_line)}")
+        whole_grid(grid_seconds, grid_jobs)
 
 
 # The sampled settings of the Monte Carlo's section: the defaults, and a setting whose exact solve takes days.
@@ -257,7 +223,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="fewer repeats and sessions")
     parser.add_argument("--best-policy", action="store_true", help="only the best policy's section")
-    parser.add_argument("--grid", type=float, metavar="SECONDS", help="also solve the whole grid, SECONDS a setting")
+    parser.add_argument(
+        "--grid",
+        type=float,
+        metavar="SECONDS",
+        help="also answer the whole grid within the default time limit, and check the predictions of its exact "
+        "solves on those that end within SECONDS",
+    )
+    parser.add_argument("--grid-jobs", type=int, default=1, metavar="N", help="exact solves of the grid run at once")
     parser.add_argument("--peaks-only", action="store_true", help="only the one-peak-at-a-time section")
     options = parser.parse_args()
     quick = options.quick
@@ -265,7 +238,7 @@ def main():
         best_policy_section()
         return
     if options.peaks_only:
-        peak_by_peak(quick, options.grid)
+        peak_by_peak(quick, options.grid, options.grid_jobs)
         return
     sampled = 60 if quick else 300
     native_sessions = 50_000 if quick else 200_000
@@ -321,7 +294,7 @@ def main():
     monte_carlo_on_cores(native_sessions)
 
     # 5. The exact solver's growth with the states.
-    peak_by_peak(quick, options.grid)
+    peak_by_peak(quick, options.grid, options.grid_jobs)
 
     # 6. The best policy.
     best_policy_section()

@@ -85,6 +85,7 @@ BoldPlayResult solve_bold_play(const BoldPlaySettings& s, std::size_t max_grid, 
     // won[k], final[k]: from balances[k]; the sweep alternates direction.
     std::vector<double> won(n, 0.0), final(n);
     for (std::size_t k = 0; k < n; ++k) final[k] = double(balances[k]);
+    poll();  // once before the sweeps, then every 256 of them
     for (;;) {
         double change = 0;
         const bool up = result.sweeps % 2 == 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "odds_core/peak_by_peak.hpp"
+#include "odds_core/solve_stopped.hpp"
 
 namespace odds {
 
@@ -53,6 +54,17 @@ void PeakByPeak::forget_peak() {
 }
 
 ExactResult PeakByPeak::run() {
+    try {
+        return solve_peaks();
+    } catch (const SolveStopped&) {
+        result_.stopped = true;
+        result_.held_states = std::max(result_.held_states, table_.size());
+        result_.states = states_found();
+        return result_;
+    }
+}
+
+ExactResult PeakByPeak::solve_peaks() {
     const StateKey start{0, 0, ladder_and_step(0, 1)};
     waiting_[{start.peak, start.balance, start.ladder_step}].add(1.0);
     result_.first_pass_stops_at_limit = !model_.plan(1, 0).within_limits;

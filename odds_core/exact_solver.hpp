@@ -29,7 +29,8 @@
 namespace odds {
 
 struct ExactResult {
-    bool complete = false;    // false: a peak had more states than the budget allowed
+    bool complete = false;    // false: a peak had more states than the budget allowed, or the poll stopped it
+    bool stopped = false;     // the poll threw SolveStopped: abandoned, not over the budget
     std::size_t states = 0;   // states found (ended sessions included): all of them when complete
     std::size_t held_states = 0;  // the most states held at once
     std::size_t peaks = 0;    // peaks whose states were solved
@@ -48,7 +49,9 @@ struct ExactResult {
 // `max_states`: the most states of one peak that may be held at once.
 // `tolerance`: the share of the probability entering a set of states with
 // cycles that may still be left in it when its solve stops.
-// `poll` is called now and then; it may throw to abandon the solve.
+// `poll` is called every few milliseconds; it may throw to abandon the
+// solve, SolveStopped (solve_stopped.hpp) to have the states found so far
+// reported as an incomplete result.
 // `progress`, when set, is called as each peak's solve begins, with the
 // peak's balance and the states found so far; it may throw as well.
 using ExactProgress = std::function<void(double peak, std::size_t states)>;

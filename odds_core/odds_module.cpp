@@ -3,15 +3,16 @@
 // policy at the table, and the scheme's tables and labels that the simulator
 // reads:
 //
-//     exact(settings, max_states, tolerance, progress=None) -> dict
-//         # the exact odds, or {"complete": False, "states": found, "held_states": n};
-//         # progress(peak, states), when given, as each peak's solve begins
+//     exact(settings, max_states, tolerance, progress=None, poll=None) -> dict
+//         # the exact odds, or {"complete": False, "stopped": bool, "states": found, "held_states": n};
+//         # progress(peak, states), when given, as each peak's solve begins;
+//         # poll(), when given, every few milliseconds: a true result stops the solve
 //     sessions(settings, first_seed, count, jobs=1, stop=None, so_far=None) -> dict
 //         # totals of seeded sessions on `jobs` threads, the same for any number of them;
 //         # stop(done), when given, is asked now and then and ends the run early when true;
 //         # so_far: the totals of the sessions before first_seed, to continue them
 //     session(settings, seed) -> (outcome, final_balance, spins, rounds, wagered)
-//     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance, max_grid) -> dict  # cents
+//     bold_play(initial, goal, max_loss, even_chance_max, chips, tolerance, max_grid, poll=None) -> dict  # cents
 //     wheel(seed, count) -> [int]    # random.Random(seed): [randint(0, 36) for _ in range(count)]
 //     EARLIER_RESULTS = 20           # the wheel's first draws, on the table's board before a session
 //     BLOCK_SESSIONS = 1024          # sessions() totals its sessions in blocks of this many: a stopped
@@ -36,6 +37,7 @@
 #include "odds_core/monte_carlo.hpp"
 #include "odds_core/parallel_sessions.hpp"
 #include "odds_core/scheme_binding.hpp"
+#include "odds_core/solve_stopped.hpp"
 
 namespace py = pybind11;
 
@@ -49,6 +51,16 @@ void check_signals() {
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
+// The solver's poll: Ctrl-C as always, then the caller's `stop`, whose true
+// result abandons the solve (its own exceptions pass through).
+std::function<void()> poll_with(const py::object& stop) {
+    if (stop.is_none()) return check_signals;
+    return [&stop] {
+        check_signals();
+        if (py::bool_(stop())) throw odds::SolveStopped{};
+    };
+}
+
 py::dict outcome_dict(const std::array<double, 4>& values) {
     py::dict out;
     for (int k = 0; k < 4; ++k) out[kOutcomes[k]] = values[k];
@@ -58,6 +70,7 @@ py::dict outcome_dict(const std::array<double, 4>& values) {
 py::dict exact_dict(const odds::ExactResult& r) {
     py::dict out;
     out["complete"] = r.complete;
+    out["stopped"] = r.stopped;
     out["states"] = r.states;
     out["held_states"] = r.held_states;
     if (!r.complete) return out;
@@ -75,11 +88,12 @@ py::dict exact_dict(const odds::ExactResult& r) {
     return out;
 }
 
-py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance, const py::object& progress) {
+py::dict exact(const py::dict& settings, std::size_t max_states, double tolerance, const py::object& progress,
+              const py::object& poll) {
     odds::ExactProgress report;
     if (!progress.is_none())
         report = [&progress](double peak, std::size_t states) { progress(peak, states); };
-    return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, check_signals, report));
+    return exact_dict(odds::solve_exact(settings_from(settings), max_states, tolerance, poll_with(poll), report));
 }
 
 py::dict totals_dict(const odds::SessionTotals& t) {
@@ -154,13 +168,21 @@ py::tuple session(const py::dict& settings, std::int64_t seed) {
 }
 
 py::dict bold_play(std::int64_t initial, std::int64_t goal, std::int64_t max_loss, std::int64_t even_chance_max,
-                   const std::vector<std::int64_t>& chips, double tolerance, std::size_t max_grid) {
+                   const std::vector<std::int64_t>& chips, double tolerance, std::size_t max_grid,
+                   const py::object& poll) {
     odds::BoldPlaySettings s{initial, goal, max_loss, even_chance_max, chips};
     for (std::int64_t chip : chips)
         if (chip <= 0) throw py::value_error("chip values must be positive cents");
-    const odds::BoldPlayResult r = odds::solve_bold_play(s, max_grid, tolerance, check_signals);
+    odds::BoldPlayResult r;
+    bool stopped = false;
+    try {
+        r = odds::solve_bold_play(s, max_grid, tolerance, poll_with(poll));
+    } catch (const odds::SolveStopped&) {
+        stopped = true;
+    }
     py::dict out;
     out["solved"] = r.solved;
+    out["stopped"] = stopped;
     out["won"] = r.won;
     out["expected_final_cents"] = r.expected_final;
     out["sweeps"] = r.sweeps;
@@ -176,12 +198,12 @@ PYBIND11_MODULE(_odds, m) {
         "The simulator's native core: the Velmora scheme's exact odds and its seeded sessions on the simulated "
         "wheel, bold play, the best policy at the table, and the scheme's tables and labels that the simulator reads.";
     m.def("exact", &exact, py::arg("settings"), py::arg("max_states"), py::arg("tolerance"),
-          py::arg("progress") = py::none());
+          py::arg("progress") = py::none(), py::arg("poll") = py::none());
     m.def("sessions", &sessions, py::arg("settings"), py::arg("first_seed"), py::arg("count"), py::arg("jobs") = 1,
           py::arg("stop") = py::none(), py::arg("so_far") = py::none());
     m.def("session", &session, py::arg("settings"), py::arg("seed"));
     m.def("bold_play", &bold_play, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("even_chance_max"),
-          py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"));
+          py::arg("chips"), py::arg("tolerance"), py::arg("max_grid"), py::arg("poll") = py::none());
     m.def("wheel", &odds::wheel_results, py::arg("seed"), py::arg("count"));
     m.attr("EARLIER_RESULTS") = odds::kEarlierResults;
     m.attr("BLOCK_SESSIONS") = odds::kBlockSessions;

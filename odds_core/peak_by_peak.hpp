@@ -57,6 +57,7 @@ public:
     ExactResult run();
 
 private:
+    ExactResult solve_peaks();
     bool search();
     void expand(std::uint32_t number);
     void link(const StateKey& to, int pockets);

@@ -190,8 +190,8 @@ def test_every_value_of_a_list_is_validated(capsys, options, message):
     assert len(err.splitlines()) == 1 and message in err
 
 
-# a first peak of millions of states and many peaks: seconds of search
-LONG_SOLVE = ["--base-unit", "0.5", "--balance", "1000", "--goal", "100", "--loss-limit", "500"]
+# a first peak of millions of states and many peaks: seconds of search, waited for
+LONG_SOLVE = ["--base-unit", "0.5", "--balance", "1000", "--goal", "100", "--loss-limit", "500", "--time-limit", "inf"]
 LONG_SOLVE += ["--ladder-step", "0.125"]
 
 

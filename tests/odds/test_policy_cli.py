@@ -57,10 +57,10 @@ def test_no_bet_at_the_start_is_answered_not_refused(capsys, tmp_path, options, 
     assert reason in out
 
 
-@pytest.mark.parametrize("command", ["odds", "best-policy"])
-def test_a_grid_beyond_the_memory_budget_even_at_its_coarsest_is_refused_in_one_line(capsys, tmp_path, command):
+def test_a_grid_beyond_the_memory_budget_even_at_its_coarsest_is_refused_in_one_line(capsys, tmp_path):
+    # odds answers such amounts, with the best policy n/a: tests/odds/test_time_limit.py
     options = ["--balance", "1000000000000", "--goal", "100000000000", "--loss-limit", "100000000000"]
-    status = cli.main([command, *options, "--out", str(tmp_path)])
+    status = cli.main(["best-policy", *options, "--out", str(tmp_path)])
     err = capsys.readouterr().err
     assert status == 2
     assert len(err.splitlines()) == 1

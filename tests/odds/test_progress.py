@@ -4,13 +4,13 @@ at the end."""
 
 import io
 import itertools
+import math
 import os
 import sys
 
 import pytest
 
 from velmora_sim.odds import solve, sweep
-from velmora_sim.odds.budget import DEFAULT_TIME_LIMIT
 from velmora_sim.odds.progress import (
     SHOWN_AFTER,
     peak_progress,
@@ -147,7 +147,7 @@ def test_the_bar_is_gone_before_a_solve_past_its_budget_samples(monkeypatch, tic
         return sample(*args)
 
     monkeypatch.setattr(solve, "_sampled", sampled)
-    odds = sweep._solve((CASE, held - 1, 200, 0, DEFAULT_TIME_LIMIT, 1), show_progress=True)
+    odds = sweep._solve((CASE, held - 1, 200, 0, math.inf, 1), show_progress=True)
     assert odds.method == "monte carlo"
     [shown] = shown_when_sampling
     assert "exact odds:" in shown and "states found" in shown  # the bar was up while the solve ran

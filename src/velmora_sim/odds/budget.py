@@ -16,6 +16,13 @@ from dataclasses import dataclass, field
 
 DEFAULT_TIME_LIMIT = 10.0  # seconds
 
+# Shares of the limit, counted from the answer's start, by which each part of
+# it must be done; the best policy takes what remains up to the whole limit.
+# The exact solve stops early enough that sampling its estimate still has time.
+EXACT_SHARE = 0.5
+SCHEME_SHARE = 0.7  # the scheme's figures, exact or estimated
+BOLD_PLAY_SHARE = 0.8
+
 clock = time.monotonic  # read at each call, so a test can replace it
 
 
@@ -47,9 +54,17 @@ class Budget:
         """Whether work of `seconds` fits in what remains."""
         return self.unlimited or seconds <= self.remaining()
 
+    def until(self, share: float) -> Budget:
+        """The budget that ends at `share` of this one's limit, from the same start."""
+        return Budget(self.limit * share, self.started)
+
     def part(self, share: float) -> Budget:
         """A budget of `share` of what remains, starting now."""
         return Budget(self.limit if self.unlimited else self.remaining() * share)
+
+
+class OutOfTime(Exception):
+    """A solve stopped because its share of the time limit was spent."""
 
 
 def about(seconds: float) -> str:

@@ -11,10 +11,11 @@ from ..exit_codes import ExitCode
 from ..files import WriteFailed, remove_if_empty, run_folder
 from ..output import say
 from ..settings import BadInput, Settings, check_count, check_seeds
-from . import best_policy, policy_files
-from .report import as_json, lines, sweep_lines
+from . import policy_files
+from .answer import add_comparisons
+from .report import as_json, comparison_lines, scheme_lines, sweep_lines
 from .solve import CHART_SESSIONS, default_max_states, max_states_problem, sampled_final_balances
-from .sweep import combinations, solve_all, varied
+from .sweep import combinations, scheme_first, solve_all, varied
 
 
 @dataclass(frozen=True)
@@ -33,13 +34,15 @@ class OddsOptions:
 
 @dataclass(frozen=True)
 class _Run:
-    """The checked options of one run: its own folder, its budget, its sampled sessions."""
+    """The checked options of one run: its own folder, its budgets, its sampled sessions."""
 
     folder: Path
     json: bool
     max_states: int
     sessions: int | None  # None: as many as the time limit allows
     seed: int
+    time_limit: float
+    jobs: int | None  # cores for the sampled sessions; None: all of them
 
 
 def run(settings: Settings, options: OddsOptions, prog: str) -> int:
@@ -47,7 +50,6 @@ def run(settings: Settings, options: OddsOptions, prog: str) -> int:
     warnings: dict[str, None] = {}
     for one in cases:
         warnings.update(dict.fromkeys(_check(one)))
-        best_policy.check_budget(one.as_played())
     if options.max_states is not None:
         check_count("max_states", options.max_states)
         if problem := max_states_problem(options.max_states):
@@ -60,18 +62,18 @@ def run(settings: Settings, options: OddsOptions, prog: str) -> int:
     folder = run_folder(options.out, "odds")
     for warning in warnings:
         say(warning, error=True)
-    this = _Run(folder, options.json, options.max_states or default_max_states(), sessions, settings.seed)
-    results = None
+    max_states = options.max_states or default_max_states()
+    this = _Run(folder, options.json, max_states, sessions, settings.seed, options.time_limit, options.jobs)
+    results: list = []  # the odds known so far, for what an interrupt says
     try:
+        if len(cases) == 1:
+            return _one(cases[0].as_played(), this, prog, options.sessions is not None, results)
         played = [one.as_played() for one in cases]
-        results = solve_all(played, this.max_states, this.sessions, this.seed, options.time_limit, options.jobs)
-        if options.sessions is not None and all(odds.method == "exact" for odds in results):
-            say(f"note: --sessions {sessions}: the odds are exact, no sessions were sampled", error=True)
-        if len(results) == 1:
-            return _one(results[0], this, prog)
+        results = solve_all(played, this.max_states, this.sessions, this.seed, this.time_limit, this.jobs)
+        _note_unsampled(results, options.sessions is not None, sessions)
         return _many(results, varied(options.lists), this, prog)
     except KeyboardInterrupt:
-        say("\nInterrupted: " + ("no odds were computed" if results is None else "the chart was not drawn"), error=True)
+        say("\nInterrupted: " + ("the chart was not drawn" if results else "no odds were computed"), error=True)
         return ExitCode.INTERRUPTED
     finally:
         remove_if_empty(folder)
@@ -84,16 +86,31 @@ def _check(one: Settings) -> list[str]:
     return one.base_unit_warnings()
 
 
-def _one(odds, this: _Run, prog: str) -> int:
+def _note_unsampled(results, sessions_given: bool, sessions: int) -> None:
+    if sessions_given and all(odds.method == "exact" for odds in results):
+        say(f"note: --sessions {sessions}: the odds are exact, no sessions were sampled", error=True)
+
+
+def _one(case, this: _Run, prog: str, sessions_given: bool, known: list) -> int:
+    """The scheme's figures as soon as they are known, then bold play and the best policy beside them."""
+    job = (case, this.max_states, this.sessions, this.seed, this.time_limit, this.jobs)
+    odds, budget = scheme_first(job, show_progress=True)
+    known.append(odds)
+    _note_unsampled([odds], sessions_given, this.sessions)
     if this.json:  # one object: the files' names go into it, so they are written first
+        add_comparisons(odds, budget, show_progress=True)
         png, failed = _draw(lambda: _final_balance_png(odds, this))
         policy_paths, policy_failed = _policy_files(odds, this)
         data = as_json(odds)
         data["final_balance_png"] = None if png is None else str(png)
-        data["best_policy"]["files"] = [str(path) for path in policy_paths]
+        if "best_policy" in data:
+            data["best_policy"]["files"] = [str(path) for path in policy_paths]
         say(json.dumps(data))
         return _ended(failed or policy_failed, prog)
-    for line in lines(odds, this.max_states):  # the figures first: a chart that fails loses none of them
+    for line in scheme_lines(odds, this.max_states):  # the figures first: a chart that fails loses none of them
+        say(line, flush=True)  # seen at once, through a pipe too, while the comparisons are solved
+    add_comparisons(odds, budget, show_progress=True)
+    for line in comparison_lines(odds):
         say(line)
     png, failed = _draw(lambda: _final_balance_png(odds, this))
     policy_paths, policy_failed = _policy_files(odds, this)
@@ -105,6 +122,8 @@ def _one(odds, this: _Run, prog: str) -> int:
 
 def _policy_files(odds, this: _Run):
     """optimal_policy.csv and its chart, and the failure that kept them from being written."""
+    if odds.best is None:
+        return [], None
     try:
         return policy_files.write_all(this.folder, odds.best, chart.available()), None
     except WriteFailed as failed:

@@ -27,6 +27,7 @@ def as_json(odds: Odds) -> dict:
         ceiling=odds.ceiling,
         bold_play=odds.bold_play,
         bold_play_expected_loss=odds.bold_play_expected_loss,
+        bold_play_reason=odds.bold_play_reason or None,
         seconds=odds.seconds,
         method=odds.method,
         settings={
@@ -41,11 +42,20 @@ def as_json(odds: Odds) -> dict:
     )
     if odds.best is not None:
         data["best_policy"] = policy_report.as_json(odds.best)
+    elif odds.best_reason:
+        data["best_policy"] = {"won": None, "reason": odds.best_reason}
+    if odds.prediction is not None:
+        data["exact_prediction"] = {
+            "states": odds.prediction.states,
+            "peaks": odds.prediction.peaks,
+            "seconds": odds.prediction.seconds,
+        }
     if odds.method == "exact":
         data["unresolved"] = odds.unresolved
         data["unaccounted"] = odds.unaccounted
     else:
         data["estimate"] = True
+        data["estimate_reason"] = odds.reason or None
         data["sessions"] = odds.sessions
         data["won_interval_999"] = list(odds.interval)
         data["intervals_999"] = {JSON_KEYS[label]: list(outcome_interval(odds, label)) for label in LABELS}
@@ -86,35 +96,75 @@ def _money(value: float | None, currency: str) -> str:
 
 
 def lines(odds: Odds, max_states: int) -> list[str]:
-    c = odds.case.currency
+    return scheme_lines(odds, max_states) + comparison_lines(odds)
+
+
+def scheme_lines(odds: Odds, max_states: int) -> list[str]:
+    """The scheme's own figures, printed as soon as they are known."""
     head = [f"Odds of the Velmora scheme: {odds.case.describe()}"]
     if odds.method == "exact":
         head.append(
             f"  exact: {odds.states:,} reachable states ({odds.held_states:,} held at once), "
             f"solved in {1000 * odds.seconds:.1f} ms"
         )
+        return head + _exact_lines(odds)
+    sampled = (
+        f"{odds.sessions:,} seeded sessions of the native Monte Carlo, in {odds.seconds:.2f} s, with 99.9% intervals"
+    )
+    if odds.reason:  # out of time: the line that says so, with the prediction
+        head += [f"  {odds.reason}", f"  ESTIMATE: the scheme's figures are estimated from {sampled}"]
     else:
         beyond = (
             f"a peak with more than {max_states:,} states (--max-states; {odds.states:,} states found)"
             if odds.states
             else "amounts beyond the exact solver"
         )
-        head.append(
-            f"  ESTIMATE: {beyond}, so the scheme's figures are estimated from {odds.sessions:,} seeded sessions "
-            f"of the native Monte Carlo, in {odds.seconds:.2f} s, with 99.9% intervals"
-        )
-        return head + _estimate_lines(odds) + policy_report.certificate_lines(odds.best)
-    table = [
-        "",
+        head.append(f"  ESTIMATE: {beyond}, so the scheme's figures are estimated from {sampled}")
+    return head + _estimate_lines(odds)
+
+
+def comparison_lines(odds: Odds) -> list[str]:
+    """The scheme beside bold play, the best policy and the fair-game ceiling."""
+    missing = _not_available("best policy", odds.best_reason)
+    best = policy_report.rows(odds.best) if odds.best is not None else [missing] if missing else []
+    rows = _exact_rows(odds, best) if odds.method == "exact" else _estimate_rows(odds, best)
+    return ["", *rows, *policy_report.certificate_lines(odds.best)]
+
+
+def _exact_rows(odds: Odds, best: list[str]) -> list[str]:
+    c = odds.case.currency
+    return [
         "                          P(goal)         expected loss per session",
         f"  Velmora scheme     {_percent(odds.won)}   {_money(odds.expected_loss, c)}",
-        f"  bold play          {_percent(odds.bold_play)}   {_money(odds.bold_play_expected_loss, c)}"
+        _not_available("bold play", odds.bold_play_reason)
+        or f"  bold play          {_percent(odds.bold_play)}   {_money(odds.bold_play_expected_loss, c)}"
         "   (largest stake on red/black toward the goal)",
-        *policy_report.rows(odds.best),
+        *best,
         f"  fair-game ceiling  {_percent(odds.ceiling)}   (no scheme does better on a wheel that favours the house)",
-        "",
-        "Outcome of a session of the scheme",
     ]
+
+
+def _estimate_rows(odds: Odds, best: list[str]) -> list[str]:
+    c = odds.case.currency
+    return [
+        f"  Velmora scheme     P(goal) {estimated_percent(odds, odds.won, odds.interval)}, {odds.sessions:,} sessions",
+        _not_available("bold play", odds.bold_play_reason)
+        or f"  bold play          P(goal) {_percent(odds.bold_play).strip()}, expected loss "
+        f"{_money(odds.bold_play_expected_loss, c)} (exact; largest stake on red/black toward the goal)",
+        *best,
+        f"  fair-game ceiling  {_percent(odds.ceiling).strip()} (no scheme does better on a wheel that favours the "
+        f"house)",
+    ]
+
+
+def _not_available(what: str, reason: str) -> str:
+    """The row of a comparison that could not be had, with the reason; '' when it could."""
+    return f"  {what:<18} {_percent(None).strip()}   ({reason})" if reason else ""
+
+
+def _exact_lines(odds: Odds) -> list[str]:
+    c = odds.case.currency
+    table = ["", "Outcome of a session of the scheme"]
     table += [f"  {label:<12} {odds.outcomes[label]:.9f}" for label in LABELS]
     table += [
         "",
@@ -124,24 +174,14 @@ def lines(odds: Odds, max_states: int) -> list[str]:
     ]
     if odds.case.wait:
         table.append(f"Expected rounds with the wait for {odds.case.wait} misses: {odds.expected_rounds:.9f}")
-    return head + table + policy_report.certificate_lines(odds.best)
+    return table
 
 
 def _estimate_lines(odds: Odds) -> list[str]:
     """A sampled result: each figure with its interval, or named as the mean of the sessions."""
     c = odds.case.currency
     n = f"{odds.sessions:,} sessions"
-    out = [
-        "",
-        f"  Velmora scheme     P(goal) {estimated_percent(odds, odds.won, odds.interval)}, {n}",
-        f"  bold play          P(goal) {_percent(odds.bold_play).strip()}, expected loss "
-        f"{_money(odds.bold_play_expected_loss, c)} (exact; largest stake on red/black toward the goal)",
-        *policy_report.rows(odds.best),
-        f"  fair-game ceiling  {_percent(odds.ceiling).strip()} (no scheme does better on a wheel that favours the "
-        f"house)",
-        "",
-        f"Outcome of a session of the scheme (estimate from {n})",
-    ]
+    out = ["", f"Outcome of a session of the scheme (estimate from {n})"]
     out += [
         f"  {label:<12} {estimated_percent(odds, odds.outcomes[label], outcome_interval(odds, label))}"
         for label in LABELS

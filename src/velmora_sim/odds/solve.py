@@ -1,10 +1,11 @@
-"""The odds of one setting: exact when the state budget allows, else sampled.
+"""The odds of one setting: exact when the state budget and the time allow, else sampled.
 
 The exact figures come from the native absorbing-chain solver, which holds
 the states of one peak at a time; when a peak has more states than the
-budget, the native Monte Carlo plays seeded sessions instead and the result
-carries a 99.9% interval. Bold play and the fair-game ceiling are computed
-beside it.
+budget, or the solve would take longer than its time, the native Monte Carlo
+plays seeded sessions instead and the result carries a 99.9% interval. The
+fair-game ceiling is computed beside it; bold play (here or, within the time
+limit, in answer.py) once the scheme's figures are known.
 
 A state is what a session's future depends on before a spin: its balance,
 its peak (the highest balance so far), its step and its ladder; a session
@@ -27,8 +28,12 @@ from .sampling import SAMPLED_CONFIDENCE as SAMPLED_CONFIDENCE  # where the repo
 from .sampling import sample
 
 if TYPE_CHECKING:
+    from collections.abc import Callable
+
     from .best_policy import BestPolicy
+    from .prediction import Prediction
     from .progress import Report
+    from .sampling import Progress as Sampling
     from .sampling import Sampled
 
 # Share of the probability entering states with cycles that may be left in
@@ -86,6 +91,10 @@ class Odds:
     best: BestPolicy | None = None  # the best policy at the same table, when it was asked for
     held_states: int = 0  # the most states the exact solver held at once
     final_balance_sd: float | None = None  # monte carlo only
+    reason: str = ""  # why an estimate was sampled, when it was for lack of time
+    prediction: Prediction | None = None  # the exact solve's predicted work, when it was predicted
+    bold_play_reason: str = ""  # why bold play is n/a, when it is
+    best_reason: str = ""  # why the best policy is n/a, when it is
 
     @property
     def unaccounted(self) -> float:
@@ -114,8 +123,11 @@ def ceiling(case: Settings) -> float:
     return loss / (goal + loss)
 
 
-def bold_play(case: Settings) -> tuple[float | None, float | None]:
-    """P(goal) and expected final balance of bold play on one even-money bet."""
+def bold_play(case: Settings, stop: Callable[[], bool] | None = None) -> tuple[float | None, float | None]:
+    """P(goal) and expected final balance of bold play on one even-money bet;
+    raises OutOfTime when `stop()` (asked every few milliseconds) turned true."""
+    from .budget import OutOfTime
+
     result = native().bold_play(
         case.cents(case.balance),
         case.cents(case.goal),
@@ -124,7 +136,10 @@ def bold_play(case: Settings) -> tuple[float | None, float | None]:
         case.chip_cents,
         BOLD_PLAY_TOLERANCE,
         BOLD_PLAY_MAX_GRID,
+        stop,
     )
+    if result["stopped"]:
+        raise OutOfTime("bold play")
     if not result["solved"]:
         return None, None
     return result["won"], result["expected_final_cents"] / 100
@@ -150,20 +165,27 @@ def exact_or_sampled(
     seed: int = 0,
     budget: Budget | None = None,
 ) -> Odds:
-    """The exact odds, or sampled ones when a peak has more states than `max_states`:
-    `sessions` of them, or, when None, as many as `budget` allows (the default time limit when None)."""
+    """The exact odds, however long they take, or sampled ones when a peak has
+    more states than `max_states` (`sessions` of them, or, when None, as many as
+    `budget` allows: the default time limit when None); bold play beside them."""
     started = time.perf_counter()
     budget = Budget(DEFAULT_TIME_LIMIT) if budget is None else budget
-    return odds_of(case, solve_exact(case, max_states), sessions, seed, started, budget)
+    odds = odds_of(case, solve_exact(case, max_states), sessions, seed, started, budget)
+    odds.bold_play, odds.bold_play_expected_final = bold_play(case)
+    return odds
 
 
-def solve_exact(case: Settings, max_states: int, progress: Report | None = None) -> dict:
+def solve_exact(
+    case: Settings, max_states: int, progress: Report | None = None, stop: Callable[[], bool] | None = None
+) -> dict:
     """The native exact solve; incomplete when a peak has more states than
-    `max_states`. `progress(peak, states)` is called as each peak's solve begins."""
+    `max_states`, or stopped (incomplete, "stopped" true) when `stop()`, asked
+    every few milliseconds, turned true. `progress(peak, states)` is called as
+    each peak's solve begins."""
     try:
-        return native().exact(case.native(), max_states, TOLERANCE, progress)
+        return native().exact(case.native(), max_states, TOLERANCE, progress, stop)
     except ValueError:  # balances too far apart for the state keys (amounts of many millions)
-        return {"complete": False, "states": 0, "held_states": 0}
+        return {"complete": False, "stopped": False, "states": 0, "held_states": 0}
 
 
 def odds_of(
@@ -172,21 +194,40 @@ def odds_of(
     sessions: int | None,
     seed: int,
     started: float,
-    budget: Budget,
+    budget: Budget | None = None,
     jobs: int | None = None,
+    progress: Sampling | None = None,
 ) -> Odds:
-    """The odds of an exact solve, or sampled ones where it did not complete
-    (`sessions` of them, or as many as `budget` allows, on `jobs` cores: all
-    when None); `started` is when the solve began, for the time it took."""
+    """The scheme's odds of an exact solve, or sampled ones where it did not
+    complete (`sessions` of them, or as many as `budget` allows, on `jobs`
+    cores: all when None); `started` is when the solve began, for the time it
+    took. Bold play is left to be solved after them."""
+    odds = _sampled_or_exact(case, solved, sessions, seed, started, budget, jobs, progress)
+    odds.prediction = solved.get("prediction")
+    return odds
+
+
+def _sampled_or_exact(
+    case: Settings,
+    solved: dict,
+    sessions: int | None,
+    seed: int,
+    started: float,
+    budget: Budget | None,
+    jobs: int | None,
+    progress: Sampling | None,
+) -> Odds:
     if not solved["complete"]:
-        drawn = sample(case, seed, budget, jobs, sessions)
-        return _sampled(case, drawn, started, solved["states"], solved["held_states"])
+        budget = Budget(DEFAULT_TIME_LIMIT) if budget is None else budget
+        drawn = sample(case, seed, budget, jobs, sessions, progress)
+        odds = _sampled(case, drawn, started, solved["states"], solved["held_states"])
+        odds.reason = solved.get("reason", "")
+        return odds
     rounds = solved["expected_spins"]
     if case.wait > 0 and not solved["first_pass_stops_at_limit"]:
         from_k, at_start = waiting_rounds(case.wait)
         rounds += at_start + from_k[0] * solved["expected_resets"]
     seconds = time.perf_counter() - started
-    bold, bold_final = bold_play(case)
     return Odds(
         case=case,
         method="exact",
@@ -198,8 +239,8 @@ def odds_of(
         states=solved["states"],
         seconds=seconds,
         ceiling=ceiling(case),
-        bold_play=bold,
-        bold_play_expected_final=bold_final,
+        bold_play=None,
+        bold_play_expected_final=None,
         final_balances=solved["final_balances"],
         unresolved=solved["unresolved"],
         held_states=solved["held_states"],
@@ -210,7 +251,6 @@ def _sampled(case: Settings, drawn: Sampled, started: float, states_seen: int, h
     totals, n = drawn.totals, drawn.sessions
     outcomes = {label: count / n for label, count in totals["outcomes"].items()}
     seconds = time.perf_counter() - started
-    bold, bold_final = bold_play(case)
     return Odds(
         case=case,
         method="monte carlo",
@@ -224,8 +264,8 @@ def _sampled(case: Settings, drawn: Sampled, started: float, states_seen: int, h
         held_states=held,
         seconds=seconds,
         ceiling=ceiling(case),
-        bold_play=bold,
-        bold_play_expected_final=bold_final,
+        bold_play=None,
+        bold_play_expected_final=None,
         sessions=n,
         interval=drawn.interval,
     )

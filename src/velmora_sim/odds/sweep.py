@@ -1,4 +1,4 @@
-"""Lists of settings: every combination, solved on all cores."""
+"""Lists of settings: every combination, solved on all cores, each within its time limit."""
 
 from __future__ import annotations
 
@@ -10,10 +10,10 @@ import time
 from contextlib import nullcontext
 
 from ..settings import Settings, settings_from
-from . import best_policy
-from .budget import DEFAULT_TIME_LIMIT, Budget
-from .progress import peak_progress, sweep_progress
-from .solve import Odds, odds_of, solve_exact
+from . import answer
+from .budget import DEFAULT_TIME_LIMIT, SCHEME_SHARE, Budget
+from .progress import peak_progress, sampling_progress, sweep_progress
+from .solve import Odds, odds_of
 
 
 def combinations(settings: Settings, lists: dict[str, list]) -> list[Settings]:
@@ -34,17 +34,25 @@ def _quiet_worker():
     signal.signal(signal.SIGINT, signal.SIG_IGN)  # the parent stops the pool on Ctrl-C
 
 
-def _solve(job, show_progress: bool = False) -> Odds:
+def scheme_first(job, show_progress: bool = False) -> tuple[Odds, Budget]:
+    """The scheme's odds of one job, and the budget that bold play and the best
+    policy then share: `job` is (case, max states, sessions, seed, time limit,
+    cores for the sampled sessions)."""
     case, max_states, sessions, seed, time_limit, cores = job
+    budget = Budget(time_limit)
     started = time.perf_counter()
     budget = Budget(time_limit)
     with peak_progress(case) if show_progress else nullcontext() as report:
-        solved = solve_exact(case, max_states, report)
-    odds = odds_of(case, solved, sessions, seed, started, budget, cores)  # sampled, if at all, once the bar is gone
-    try:
-        odds.best = best_policy.for_case(odds.case)
-    except best_policy.Unavailable:
-        odds.best = None  # shown as n/a
+        solved = answer.exact_within(case, max_states, budget, report)
+    # sampled, if at all, once the bar is gone
+    with sampling_progress() if show_progress else nullcontext() as sampled:
+        odds = odds_of(case, solved, sessions, seed, started, budget.until(SCHEME_SHARE), cores, sampled)
+    return odds, budget
+
+
+def _solve(job, show_progress: bool = False) -> Odds:
+    odds, budget = scheme_first(job, show_progress)
+    answer.add_comparisons(odds, budget)
     return odds
 
 
@@ -56,10 +64,10 @@ def solve_all(
     time_limit: float = DEFAULT_TIME_LIMIT,
     cores: int | None = None,
 ) -> list[Odds]:
-    """Solves every case, on as many processes as there are cores and cases;
-    the state budget (the states held at once, so memory) is shared between
-    them. A case sampled alone plays its sessions on `cores` cores (None:
-    all); each of several processes plays on one."""
+    """Solves every case, on as many processes as there are cores and cases,
+    each within `time_limit` seconds; the state budget (the states held at
+    once, so memory) is shared between them. A case sampled alone plays its
+    sessions on `cores` cores (None: all); each of several processes plays on one."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
     sampling_cores = cores if workers == 1 else 1
     jobs = [(case, max(1, max_states // workers), sessions, seed, time_limit, sampling_cores) for case in cases]
