@@ -140,13 +140,13 @@ def test_the_bar_is_gone_before_a_solve_past_its_budget_samples(monkeypatch, tic
     monkeypatch.setattr(sys, "stderr", stream)
     held = native().exact(CASE.native(), 10**6, TOLERANCE)["held_states"]
     shown_when_sampling = []
-    sample = solve._sampled
+    sample = solve.sample
 
     def sampled(*args):
         shown_when_sampling.append(stream.getvalue())
         return sample(*args)
 
-    monkeypatch.setattr(solve, "_sampled", sampled)
+    monkeypatch.setattr(solve, "sample", sampled)
     odds = sweep._solve((CASE, held - 1, 200, 0, math.inf, 1), show_progress=True)
     assert odds.method == "monte carlo"
     [shown] = shown_when_sampling

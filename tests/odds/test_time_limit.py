@@ -136,15 +136,17 @@ def test_bold_play_out_of_time_is_not_available_with_the_reason(clock):
     assert odds.bold_play_reason == "not solved within the 10 s limit; --time-limit inf waits for it"
 
 
-def test_the_best_policy_beyond_its_memory_leaves_the_schemes_answer(capsys, tmp_path, clock):
-    amounts = ["--base-unit", "100", "--balance", "1000000", "--goal", "100000", "--loss-limit", "500000"]
-    assert cli.main(["odds", "--out", str(tmp_path), "--sessions", "2000", *amounts]) == 0
+def test_the_best_policy_beyond_its_memory_leaves_the_schemes_answer(capsys, tmp_path, clock, monkeypatch):
+    monkeypatch.setattr(best_policy, "budget_states", lambda: 1)  # even the coarsest grid is beyond it
+    monkeypatch.setattr(best_policy, "_EXACT", {})  # none solved before
+    amounts = ["--balance", "500", "--goal", "50", "--loss-limit", "200"]
+    assert cli.main(["odds", "--out", str(tmp_path), *amounts]) == 0
     shown = capsys.readouterr().out.splitlines()
     (row,) = [line for line in shown if line.startswith("  best policy")]
-    assert "n/a" in row and "the best policy needs" in row and "the memory budget holds" in row
+    assert "n/a" in row and "the best policy needs" in row and "the memory budget holds 1" in row
     assert any(line.startswith("  Velmora scheme") for line in shown)
     report = odds_json(capsys, "--out", str(tmp_path), *amounts)
-    assert report["best_policy"]["won"] is None and "the memory budget holds" in report["best_policy"]["reason"]
+    assert report["best_policy"]["won"] is None and "the memory budget holds 1" in report["best_policy"]["reason"]
 
 
 # Settings of the grid that solve exactly in under a second, with peaks that grow
@@ -184,7 +186,7 @@ def test_each_setting_of_a_sweep_has_the_limit(capsys, tmp_path):
 def test_the_schemes_figures_are_shown_before_the_comparisons_are_solved(capsys, tmp_path, monkeypatch):
     shown_by_then = []
 
-    def out_of_time(case, budget=None):
+    def out_of_time(case, budget=None, progress=None):
         shown_by_then.append(capsys.readouterr().out)
         raise OutOfTime("best policy")
 

@@ -75,7 +75,7 @@ def test_sessions_are_the_seeds_themselves_where_no_bar_is_drawn(monkeypatch, st
 COMMANDS = [
     pytest.param(["--sessions", "5", "--seed", "1"], id="play many sessions"),
     pytest.param(["best-policy", "--sessions", "5", "--seed", "1"], id="best-policy sessions"),
-    pytest.param(["odds"], id="odds exact solve"),
+    pytest.param(["odds", "--time-limit", "inf"], id="odds exact solve"),  # no probe first: the bar from the start
     pytest.param(["odds", "--base-unit", "1,2"], id="odds sweep"),
 ]
 
