@@ -127,6 +127,12 @@ def test_an_estimate_says_so_with_its_interval_and_only_the_digits_it_supports(c
         r"  Velmora scheme +P\(goal\) \d+% \(estimate; 99\.9% interval \d+% to \d+%\), 10 sessions", scheme
     )
     assert "ESTIMATE" in out and "90.0" not in out
+    (best,) = [line for line in out.splitlines() if line.startswith("  best policy")]  # exact, written out alike
+    assert re.fullmatch(
+        r"  best policy +P\(goal\) \d+\.\d{7}%, expected loss \d+\.\d\d EUR "
+        r"\(exact; \d+\.\d\d spins expected; the most a policy of the class below reaches\)",
+        best,
+    )
 
 
 def test_a_sweep_marks_its_estimates(capsys, tmp_path):

@@ -167,3 +167,11 @@ def test_best_policy_json_is_one_object_with_the_figures_the_certificate_and_the
         assert low <= played["won"] / 60 <= high and low <= best["won"] <= high
     else:
         assert "sessions" not in answer
+
+
+@pytest.mark.usefixtures("clock", "fresh")
+def test_a_policy_on_a_coarser_grid_does_not_claim_the_optimum(capsys, tmp_path):
+    assert cli.main(["best-policy", "--time-limit", "0.01", "--out", str(tmp_path)]) == 0
+    (row,) = [line for line in capsys.readouterr().out.splitlines() if line.startswith("  best policy")]
+    assert row.endswith("spins expected; on the coarser grid below; the most lies between it and the ceiling)")
+    assert "the most a policy of the class below reaches" not in row

@@ -26,13 +26,25 @@ def standalone_lines(best: BestPolicy) -> list[str]:
     ]
 
 
-def rows(best: BestPolicy | None) -> list[str]:
+def rows(best: BestPolicy | None, beside_an_estimate: bool = False) -> list[str]:
+    """The best policy's row of a comparison table: in the columns of exact
+    figures, or written out as the rows beside an estimate are."""
     if best is None:
         return []
     c = best.case.currency
+    reach = (
+        "on the coarser grid below; the most lies between it and the ceiling"
+        if best.on_coarser_grid
+        else "the most a policy of the class below reaches"
+    )
+    if beside_an_estimate:
+        return [
+            f"  best policy        P(goal) {100 * best.won:.7f}%, expected loss {best.expected_loss:.2f} {c} "
+            f"(exact; {best.expected_spins:.2f} spins expected; {reach})"
+        ]
     return [
-        f"  best policy        {100 * best.won:12.7f}%   {best.expected_loss:.2f} {c}"
-        f"   ({best.expected_spins:.2f} spins expected; the most a policy of the class below reaches)"
+        f"  best policy        {100 * best.won:12.7f}%   {best.expected_loss:.2f} {c}   ({best.expected_spins:.2f} "
+        f"spins expected; {reach})"
     ]
 
 

@@ -126,8 +126,9 @@ def scheme_lines(odds: Odds, max_states: int) -> list[str]:
 def comparison_lines(odds: Odds) -> list[str]:
     """The scheme beside bold play, the best policy and the fair-game ceiling."""
     missing = _not_available("best policy", odds.best_reason)
-    best = policy_report.rows(odds.best) if odds.best is not None else [missing] if missing else []
-    rows = _exact_rows(odds, best) if odds.method == "exact" else _estimate_rows(odds, best)
+    estimate = odds.method != "exact"
+    best = policy_report.rows(odds.best, estimate) if odds.best is not None else [missing] if missing else []
+    rows = _estimate_rows(odds, best) if estimate else _exact_rows(odds, best)
     return ["", *rows, *policy_report.certificate_lines(odds.best)]
 
 
