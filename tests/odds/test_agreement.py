@@ -7,7 +7,8 @@ import os
 import pytest
 
 from velmora_sim.many import play_many
-from velmora_sim.odds.solve import SAMPLED_CONFIDENCE, exact_or_sampled
+from velmora_sim.odds.sampling import SAMPLED_CONFIDENCE
+from velmora_sim.odds.solve import exact_or_sampled
 from velmora_sim.session_statistics import wilson_interval
 from velmora_sim.settings import Settings
 

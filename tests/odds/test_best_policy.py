@@ -10,6 +10,7 @@ import sys
 import time
 
 import pytest
+from helpers.ctrl_c import hear_ctrl_c
 from helpers.policy_chain import evaluated
 
 from velmora_sim.chips import CURRENCIES, Currency
@@ -208,7 +209,7 @@ def test_ctrl_c_stops_a_long_solve_at_once(tmp_path):
         stdout=subprocess.PIPE,
         text=True,
         cwd=tmp_path,
-        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
+        preexec_fn=hear_ctrl_c,
     )
     assert child.stdout.readline() == "solving\n"
     time.sleep(2)  # well into the solve

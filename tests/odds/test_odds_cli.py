@@ -3,13 +3,13 @@
 import json
 import re
 import signal
-import subprocess
 import sys
 import time
 from collections import Counter
 from pathlib import Path
 
 import pytest
+from helpers.ctrl_c import terminal_command
 
 from velmora_sim import chart, cli
 from velmora_sim.files import WriteFailed
@@ -211,15 +211,7 @@ LONG_SOLVE += ["--ladder-step", "0.125"]
 )
 def test_ctrl_c_stops_a_long_solve_within_a_second(tmp_path, options):
     command = [sys.executable, "-m", "velmora_sim", "odds", "--out", str(tmp_path), *options]
-    child = subprocess.Popen(
-        command,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        text=True,
-        cwd=tmp_path,
-        # a run started in the background inherits Ctrl-C ignored; the child is a terminal's command
-        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
-    )
+    child = terminal_command(command, tmp_path)
     time.sleep(3)  # well into the search
     assert child.poll() is None, child.communicate()
     child.send_signal(signal.SIGINT)

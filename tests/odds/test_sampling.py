@@ -5,10 +5,10 @@ budget's clock, replaced here, so every stop is decided exactly."""
 import json
 import math
 import signal
-import subprocess
 import sys
 
 import pytest
+from helpers.ctrl_c import terminal_command
 
 from velmora_sim import cli
 from velmora_sim.odds import budget, sampling
@@ -141,15 +141,7 @@ sys.exit(command())
 @pytest.mark.posix_only(reason="SIGINT sent to a child process")
 def test_ctrl_c_stops_sampling_on_every_core(tmp_path):
     command = [sys.executable, "-c", ANNOUNCED, "odds", "--out", str(tmp_path), *ENDLESS]
-    child = subprocess.Popen(
-        command,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        text=True,
-        cwd=tmp_path,
-        # a run started in the background inherits Ctrl-C ignored; the child is a terminal's command
-        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
-    )
+    child = terminal_command(command, tmp_path)
     assert child.stderr.readline() == "sampling\n", child.communicate()
     child.send_signal(signal.SIGINT)
     _, err = child.communicate(timeout=30)

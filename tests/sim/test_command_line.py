@@ -2,12 +2,12 @@
 modules, and what a command refuses ends it in one line, whichever command."""
 
 import json
-import signal
 import subprocess
 import sys
 from pathlib import Path
 
 import pytest
+from helpers.ctrl_c import hear_ctrl_c
 
 from velmora_sim import cli
 from velmora_sim.exit_codes import ExitCode
@@ -249,8 +249,7 @@ def test_a_real_ctrl_c_early_in_the_start_ends_without_a_traceback(tmp_path, del
         text=True,
         timeout=120,
         check=False,
-        # a shell without job control starts its background jobs deaf to Ctrl-C; the user's command is not
-        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
+        preexec_fn=hear_ctrl_c,
     )
     assert ended.returncode == ExitCode.INTERRUPTED, ended.stderr
     assert "Traceback" not in ended.stderr

@@ -7,7 +7,8 @@ import math
 from .._odds import OUTCOMES as LABELS  # the strategy's outcome labels
 from ..session_statistics import mean_half_width, wilson_interval
 from . import policy_report
-from .solve import SAMPLED_CONFIDENCE, Odds
+from .sampling import SAMPLED_CONFIDENCE
+from .solve import Odds
 
 JSON_KEYS = {label: label.lower().replace(" ", "_") for label in LABELS}
 

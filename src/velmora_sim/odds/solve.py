@@ -24,7 +24,6 @@ from ..machine import physical_memory
 from ..session_statistics import spread_from_sums
 from ..settings import MISS, Settings, mean_spins_to_wait
 from .budget import DEFAULT_TIME_LIMIT, Budget
-from .sampling import SAMPLED_CONFIDENCE as SAMPLED_CONFIDENCE  # where the report reads it
 from .sampling import sample
 
 if TYPE_CHECKING:
