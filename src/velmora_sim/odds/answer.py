@@ -14,7 +14,7 @@ from __future__ import annotations
 
 from contextlib import nullcontext
 
-from ..settings import BadInput, Settings
+from ..settings import Settings
 from . import best_policy, prediction
 from .budget import BOLD_PLAY_SHARE, EXACT_SHARE, Budget, OutOfTime, about, limit_text, over_limit
 from .progress import Report, policy_progress
@@ -73,7 +73,7 @@ def add_comparisons(odds: Odds, budget: Budget, show_progress: bool = False) -> 
             odds.best = best_policy.for_case(odds.case, budget, progress)
     except OutOfTime:
         odds.best_reason = _out_of_time(budget)
-    except BadInput as problem:  # a grid beyond the memory budget
+    except best_policy.Unavailable as problem:  # even its coarsest grid beyond the memory or the time
         odds.best_reason = str(problem)
 
 
