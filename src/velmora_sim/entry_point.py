@@ -11,7 +11,6 @@ shutdown would otherwise be killed by it without a word.
 
 from __future__ import annotations
 
-import signal
 import sys
 
 PROG = "velmora-play"
@@ -31,6 +30,8 @@ def main(argv=None) -> int:
 def command() -> int:
     """The installed command: `main`, then deaf to Ctrl-C until the process ends."""
     try:
+        import signal  # here, not at the top: a Ctrl-C during its import is guarded too
+
         code = main()
         signal.signal(signal.SIGINT, signal.SIG_IGN)
     except KeyboardInterrupt:  # after the command's end, before the signal was ignored
