@@ -11,7 +11,7 @@ from helpers.policy_chain import evaluated
 
 from velmora_sim import cli
 from velmora_sim.chips import CURRENCIES, LIMIT_KINDS
-from velmora_sim.odds import best_policy, budget
+from velmora_sim.odds import best_policy, budget, policy_grid
 from velmora_sim.odds.best_policy import NO_BET, OverTimeLimit
 from velmora_sim.odds.budget import Budget
 from velmora_sim.odds.solve import ceiling
@@ -119,9 +119,39 @@ def test_a_grid_beyond_the_memory_budget_is_answered_on_a_coarser_grid(monkeypat
     monkeypatch.setattr(best_policy, "MEMORY_BUDGET", 1000 * bytes_per_state)  # 1,000 balances; the defaults need 2,501
     policy = best_policy.for_case(DEFAULTS)  # as odds asks for it
     assert "the grid of 0.10 EUR needs 2,501 balances, more than the memory budget holds (1,000)" in policy.coarser
-    assert len(policy.values) <= 1000 and policy.step_cents == 30  # the finest grid that fits: 834 balances
+    # the finest grid that fits and stakes the table's largest maximum whole: 626 balances of 0.40
+    # (0.30 fits too, with 834 balances, and does worse: 79.0075%)
+    assert len(policy.values) <= 1000 and policy.step_cents == 40
+    assert policy.won == pytest.approx(0.790466, abs=1e-6)
     assert policy.values == pytest.approx(evaluated(policy), abs=1e-12)
     assert_followable(policy)
+
+
+@pytest.mark.parametrize(
+    ("case", "regions", "largest"),
+    [
+        pytest.param(
+            Settings(base_unit=100, balance=1000000, goal=100000, loss_limit=500000),
+            best_policy.MOST_REGIONS,
+            500000,
+            id="even-chance-maximum",
+        ),
+        pytest.param(DEFAULTS, best_policy.SINGLE_BETS, 500000, id="single-bets"),
+        pytest.param(DEFAULTS, (1, 0, 0, 0, 0, 0, 0), 10000, id="straight-ups-only"),
+        pytest.param(
+            Settings(balance=500, goal=50, loss_limit=3.3), best_policy.MOST_REGIONS, 500000, id="under-the-loss"
+        ),
+    ],
+)
+def test_a_coarser_grid_stakes_the_largest_maximum_whole(case, regions, largest):
+    steps = policy_grid.coarser_steps(case, regions)
+    assert steps[0] == 10 and steps == sorted(set(steps))
+    assert all(largest % step == 0 and step <= case.cents(case.loss_limit) for step in steps)
+    # every such step is there: 100.00 EUR for the first (101.10 may not be, nor 3623.20)
+    assert steps == [step for step in range(10, steps[-1] + 1, 10) if largest % step == 0]
+    assert steps[-1] == max(
+        step for step in range(10, largest + 1, 10) if largest % step == 0 and step <= case.cents(case.loss_limit)
+    )
 
 
 @pytest.mark.usefixtures("clock", "fresh")

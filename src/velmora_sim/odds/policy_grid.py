@@ -121,24 +121,41 @@ def coarsest_step(case: Settings, most_regions: tuple) -> int:
     """The largest step a grid of the class can have: one stake of it must fit
     under the loss limit and under the largest maximum of a kind offered.
     A step of the chips' common step is returned even when it does not fit."""
-    currency = CURRENCIES[case.currency]
-    offered = [limit for limit, most in zip(currency.limit_cents, most_regions, strict=True) if most > 0]
     fine = fine_step(case.currency)
-    largest = min(case.cents(case.loss_limit), max(offered, default=fine))
+    largest = min(case.cents(case.loss_limit), largest_maximum(case, most_regions))
     return max(fine, largest // fine * fine)
 
 
+def largest_maximum(case: Settings, most_regions: tuple) -> int:
+    """The largest stake per region the table allows on a kind offered (cents)."""
+    currency = CURRENCIES[case.currency]
+    offered = [limit for limit, most in zip(currency.limit_cents, most_regions, strict=True) if most > 0]
+    return max(offered, default=fine_step(case.currency))
+
+
 def coarser_steps(case: Settings, most_regions: tuple) -> list[int]:
-    """Every step from the finest to the coarsest, finest first; a coarser
-    step the chips cannot form is left out (its stakes could not be placed).
-    The finest is the chips' own grid, where the solver looks at what they form."""
+    """Every step from the finest to the coarsest, finest first, that divides
+    the largest maximum: on any other grid the table's largest stake cannot
+    be placed, and the policy loses more than the grid's coarseness costs
+    (base 100, 1,000,000 / 100,000 / 500,000: 33.4% on the grid of 101.10 in
+    20 s, 33.8% on 100.00 in 10 s; 20000 / 5600 / 10000: 62.037% on 1.20,
+    62.040% on 1.60 in half the time). A coarser step the chips cannot form
+    is left out (its stakes could not be placed). The finest is the chips'
+    own grid, where the solver looks at what they form."""
     fine = fine_step(case.currency)
     chips = CURRENCIES[case.currency].chip_cents
     most = coarsest_step(case, most_regions) // fine
+    dividing = [n for n in divisors(largest_maximum(case, most_regions) // fine) if 2 <= n <= most]
     if fine in chips:  # every multiple of a chip is formable: no need to look
-        return [fine * n for n in range(1, most + 1)]
+        return [fine] + [fine * n for n in dividing]
     reachable = formable(most, tuple(chip // fine for chip in chips))
-    return [fine] + [fine * n for n in range(2, most + 1) if reachable[n]]
+    return [fine] + [fine * n for n in dividing if reachable[n]]
+
+
+def divisors(number: int) -> list[int]:
+    """The divisors of a positive number, ascending."""
+    small = [d for d in range(1, math.isqrt(number) + 1) if number % d == 0]
+    return small + [number // d for d in reversed(small) if d * d != number]
 
 
 def finest_fitting(steps: list[int], fits) -> int | None:
