@@ -12,7 +12,7 @@ import pytest
 
 from velmora_sim import cli
 from velmora_sim.odds import answer, best_policy, budget, prediction
-from velmora_sim.odds.budget import EXACT_SHARE, Budget, OutOfTime, over_limit
+from velmora_sim.odds.budget import EXACT_SHARE, Budget, over_limit
 from velmora_sim.odds.solve import exact_or_sampled, odds_of, solve_exact
 from velmora_sim.settings import Settings
 
@@ -188,7 +188,7 @@ def test_the_schemes_figures_are_shown_before_the_comparisons_are_solved(capsys,
 
     def out_of_time(case, budget=None, progress=None):
         shown_by_then.append(capsys.readouterr().out)
-        raise OutOfTime("best policy")
+        raise best_policy.OverTimeLimit(over_limit("the best policy, even on the coarsest grid", 90.0, 10.0))
 
     monkeypatch.setattr(best_policy, "for_case", out_of_time)
     assert cli.main(["odds", "--out", str(tmp_path)]) == 0
@@ -196,4 +196,8 @@ def test_the_schemes_figures_are_shown_before_the_comparisons_are_solved(capsys,
     assert "Outcome of a session of the scheme" in before and "Expected betting spins" in before
     assert "bold play" not in before and "best policy" not in before
     (row,) = [line for line in capsys.readouterr().out.splitlines() if line.startswith("  best policy")]
-    assert re.fullmatch(r"  best policy +n/a +\(not solved within the 10 s limit; --time-limit inf waits for it\)", row)
+    assert re.fullmatch(
+        r"  best policy +n/a +\(the best policy, even on the coarsest grid: about 90 s of CPU, over the 10 s limit; "
+        r"--time-limit inf waits for it\)",
+        row,
+    )

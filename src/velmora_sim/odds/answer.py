@@ -71,8 +71,6 @@ def add_comparisons(odds: Odds, budget: Budget, show_progress: bool = False) -> 
     try:
         with policy_progress() if show_progress else nullcontext() as progress:
             odds.best = best_policy.for_case(odds.case, budget, progress)
-    except OutOfTime:
-        odds.best_reason = _out_of_time(budget)
     except best_policy.Unavailable as problem:  # even its coarsest grid beyond the memory or the time
         odds.best_reason = str(problem)
 
