@@ -20,14 +20,16 @@ from __future__ import annotations
 
 from collections.abc import Callable, Iterator
 from contextlib import contextmanager
-from typing import TextIO
+from typing import TYPE_CHECKING, TextIO
 
 from ..progress_bar import SHOWN_AFTER, TIME_LEFT, bar
 from ..settings import Settings
 
+if TYPE_CHECKING:
+    from .sampling import Progress as SamplingReport  # progress(done, fraction)
+
 # progress(peak, states): the native solver's call as each peak's solve begins
 Report = Callable[[float, int], None]
-Sampled = Callable[[int, float], None]  # progress(done, fraction)
 Solved = Callable[[float], None]  # progress(fraction)
 
 WITH_DESCRIPTION = "{desc}, " + TIME_LEFT
@@ -53,7 +55,9 @@ def peak_progress(
 
 
 @contextmanager
-def sampling_progress(stream: TextIO | None = None, shown_after: float = SHOWN_AFTER) -> Iterator[Sampled | None]:
+def sampling_progress(
+    stream: TextIO | None = None, shown_after: float = SHOWN_AFTER
+) -> Iterator[SamplingReport | None]:
     """The bar of an estimate's sessions: the sessions played so far."""
     with bar("sampling", 1.0, WITH_DESCRIPTION, stream, shown_after) as shown:
         if shown is None:
