@@ -20,6 +20,7 @@ from .files import write_atomically
 from .outcomes import OUTCOME_NOTE
 from .output import silent
 from .progress_bar import with_progress
+from .run_heading import NOTHING_PLAYED, run_head
 from .session import load_velmora, play
 from .session_statistics import percentiles, wilson_interval
 from .settings import Settings
@@ -105,11 +106,8 @@ def report_lines(many: ManyRun) -> list[str]:
     n = len(summaries)
     c = settings.currency
     if n == 0:
-        return ["Interrupted before the first session finished: nothing to summarise."]
-    seeds = f"seeds {summaries[0].seed} to {summaries[-1].seed}"
-    head = f"{n} sessions of Velmora on the simulated table ({seeds})"
-    if many.interrupted:
-        head = f"PARTIAL SUMMARY (interrupted): the {n} sessions finished before the interrupt ({seeds})"
+        return [NOTHING_PLAYED]
+    head = run_head(str(n), "Velmora", summaries[0].seed, summaries[-1].seed, many.interrupted)
     lines = [head, f"Settings: {settings.describe()}", "", "Outcome        sessions   share   95% confidence interval"]
     for label in OUTCOMES + (("error",) if any(s.outcome == "error" for s in summaries) else ()):
         k = sum(1 for s in summaries if s.outcome == label)

@@ -18,6 +18,7 @@ from dataclasses import dataclass, field
 from .. import layout
 from ..chips import CURRENCIES, breakdown
 from ..clock import VirtualClock
+from ..run_heading import NOTHING_PLAYED, run_head
 from ..session_statistics import wilson_interval
 from ..table import Table
 from ..wheel import Wheel
@@ -71,11 +72,9 @@ def report_lines(played: PolicySessions) -> list[str]:
     policy = played.policy
     c = policy.case.currency
     if n == 0:
-        return ["Interrupted before the first session finished: nothing to summarise."]
-    seeds = f"seeds {played.sessions[0].seed} to {played.sessions[-1].seed}"
-    head = f"{n:,} sessions of the best policy on the simulated table ({seeds})"
-    if played.interrupted:
-        head = f"PARTIAL SUMMARY (interrupted): the {n:,} sessions finished before the interrupt ({seeds})"
+        return [NOTHING_PLAYED]
+    first, last = played.sessions[0].seed, played.sessions[-1].seed
+    head = run_head(f"{n:,}", "the best policy", first, last, played.interrupted)
     low, high = played.interval
     inside = "inside" if low - 1e-12 <= policy.won <= high + 1e-12 else "OUTSIDE"
     spins = sum(s.spins for s in played.sessions) / n
