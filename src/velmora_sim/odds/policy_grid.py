@@ -3,7 +3,8 @@
 The exact optimum is solved on the grid of the chips' common step. When that
 grid needs more memory than the budget holds, or more time than the answer
 may take, the policy is solved exactly on a coarser grid instead: balances
-and stakes in whole multiples of a larger step that the chips form. Every
+and stakes in whole multiples of a larger step that the chips form and
+that divides the table's largest maximum (`coarser_steps`). Every
 stake such a policy places is then formable, so the player can follow it,
 and its chance is exact; only the optimum on the finer grid is not had.
 """
