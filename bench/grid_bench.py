@@ -32,7 +32,8 @@ GRID = [
 NUMBERS = ("base_unit", "balance", "goal", "loss_limit", "ladder_step")
 
 # One setting's whole answer within the default limit, as the odds command
-# gives it, its sessions sampled on the cores given (a 2-core machine's two).
+# gives it, its sessions sampled and its best policy solved on the cores
+# given (a 2-core machine's two).
 ANSWER = """
 import json, resource, sys, time
 from velmora_sim.odds import answer, sweep
@@ -42,7 +43,7 @@ from velmora_sim.settings import Settings
 case = Settings(**json.loads(sys.argv[1])).as_played()
 wall = time.perf_counter()
 odds, budget = sweep.scheme_first((case, default_max_states(), None, 0, DEFAULT_TIME_LIMIT, int(sys.argv[2])))
-answer.add_comparisons(odds, budget)
+answer.add_comparisons(odds, budget, jobs=int(sys.argv[2]))
 wall = time.perf_counter() - wall
 half = None if odds.interval is None else 100 * (odds.interval[1] - odds.interval[0]) / 2
 p = odds.prediction

@@ -82,8 +82,8 @@ POLICY_SIZES = [
 POLICY_GOALS_CPU = {2_501: 1.0, 6_001: 5.0}  # seconds of CPU the solve must stay under
 
 
-def best_policy_in_child(case):
-    """Wall and CPU time of one solve in a fresh process, and the bytes of its arrays."""
+def best_policy_in_child(case, jobs: int = 1):
+    """Wall and CPU time of one solve in a fresh process, its sweeps on `jobs` threads, and the bytes of its arrays."""
     code = (
         "import time\n"
         "from velmora_sim import _odds\n"
@@ -92,7 +92,7 @@ def best_policy_in_child(case):
         f"amounts = ({case.balance * 100}, {case.goal * 100}, {case.loss_limit * 100}, list(eur.chip_cents), "
         "list(eur.limit_cents))\n"
         "wall, cpu = time.perf_counter(), time.process_time()\n"
-        + "r = _odds.best_policy(*amounts, [36, 18, 12, 6, 6, 2, 1]); won, size = r['won'], r['bytes']\n"
+        + f"r = _odds.best_policy(*amounts, [36, 18, 12, 6, 6, 2, 1], jobs={jobs}); won, size = r['won'], r['bytes']\n"
         + "print(time.perf_counter() - wall, time.process_time() - cpu, won, size)\n"
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
@@ -114,6 +114,7 @@ def best_policy_section():
     for case in POLICY_SIZES:
         states = round((case.goal + case.loss_limit) * 10) + 1
         wall, cpu, won, solver_bytes = best_policy_in_child(case)
+        threaded = {jobs: best_policy_in_child(case, jobs) for jobs in sorted({2, cores()})}
         goal = POLICY_GOALS_CPU.get(states)
         verdict = "" if goal is None else f" ({'under' if cpu < goal else 'OVER'} the {goal:.0f} s goal)"
         growth = ""
@@ -125,6 +126,9 @@ def best_policy_section():
             f"arrays {solver_bytes / 1024:.0f} KB ({solver_bytes / states:.0f} bytes a state){growth}; "
             f"predicted {predicted_policy_seconds(case):.3f} s"
         )
+        for jobs, (jobs_wall, _, jobs_won, _) in threaded.items():
+            same = "the same P(goal)" if jobs_won == won else f"P(goal) {jobs_won!r}: NOT THE SAME"
+            print(f"    on {jobs} cores: {jobs_wall:.3f} s wall, {wall / jobs_wall:.2f} times as fast; {same}")
         previous = (states, cpu)
 
 

@@ -3,11 +3,14 @@
 #include "odds_core/best_policy.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 #include "common/scheme.hpp"
+#include "odds_core/parallel_cells.hpp"
 
 namespace odds {
 
@@ -217,22 +220,29 @@ double evaluation_residual(const Policy& policy, std::int64_t top, const std::ve
 // is non-decreasing, its own envelope): the Bellman residual, and the
 // largest gain over w per cell staked.
 void certify(const std::array<Options, kMostCovered + 1>& options, const std::vector<double>& w, std::int64_t top,
-             PolicyResult& result, const std::function<void()>& poll) {
+             int threads, PolicyResult& result, const std::function<void()>& poll) {
     double residual = 0, per_cell = 0;
+    std::mutex merging;
     const Hull hull(w);
-    for (std::int64_t i = 0; i < top; ++i) {
-        if ((i & 0xff) == 0) poll();
-        // Layouts short of w[i] by more than 1e-13 are not looked at: they gain
-        // nothing over w, and when all of them fall short, w[i] - the best one
-        // seen is still a bound on the residual.
-        double best = 0;
-        const double bar = w[i] - 1e-13;
-        scan_layouts(options, w, w, hull, i, top, bar, [&](double value, int, std::int32_t total) {
-            best = std::max(best, value);
-            per_cell = std::max(per_cell, (value - w[i]) / total);
-        });
-        residual = std::max(residual, std::fabs(best - w[i]));
-    }
+    over_cells(top, threads, poll, [&](std::int64_t first, std::int64_t last) {
+        double chunk_residual = 0, chunk_per_cell = 0;
+        for (std::int64_t i = first; i < last; ++i) {
+            // Layouts short of w[i] by more than 1e-13 are not looked at: they gain
+            // nothing over w, and when all of them fall short, w[i] - the best one
+            // seen is still a bound on the residual.
+            double best = 0;
+            const double bar = w[i] - 1e-13;
+            scan_layouts(options, w, w, hull, i, top, bar, [&](double value, int, std::int32_t total) {
+                best = std::max(best, value);
+                chunk_per_cell = std::max(chunk_per_cell, (value - w[i]) / total);
+            });
+            chunk_residual = std::max(chunk_residual, std::fabs(best - w[i]));
+        }
+        // the largest of the chunks' largest: the same whichever order they end in
+        const std::lock_guard<std::mutex> lock(merging);
+        residual = std::max(residual, chunk_residual);
+        per_cell = std::max(per_cell, chunk_per_cell);
+    });
     result.residual = residual;
     result.residual_per_cell = per_cell;
 }
@@ -294,25 +304,30 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
     v[top] = 1.0;
     Policy policy{std::vector<std::uint8_t>(top, 0), std::vector<std::int32_t>(top, 0)};
     std::vector<double> envelope;
+    // Each cell's new layout depends on the values alone, not on the other
+    // cells' new layouts: the cells are improved on any number of threads alike.
     auto improve = [&]() {
-        bool switched = false;
+        std::atomic<bool> switched{false};
         running_maximum(v, envelope);
         const Hull hull(envelope);
-        for (std::int64_t i = 0; i < top; ++i) {
-            if ((i & 0xff) == 0) poll();
-            double best = v[i] + kSwitch;
-            int covered = 0;
-            std::int32_t total = 0;
-            scan_layouts(options, v, envelope, hull, i, top, best, [&](double value, int c, std::int32_t t) {
-                if (value > best) best = value, covered = c, total = t;
-            });
-            if (covered != 0 && (covered != policy.covered[i] || total != policy.total[i])) {
-                policy.covered[i] = static_cast<std::uint8_t>(covered);
-                policy.total[i] = total;
-                switched = true;
+        over_cells(top, s.threads, poll, [&](std::int64_t first, std::int64_t last) {
+            bool chunk_switched = false;
+            for (std::int64_t i = first; i < last; ++i) {
+                double best = v[i] + kSwitch;
+                int covered = 0;
+                std::int32_t total = 0;
+                scan_layouts(options, v, envelope, hull, i, top, best, [&](double value, int c, std::int32_t t) {
+                    if (value > best) best = value, covered = c, total = t;
+                });
+                if (covered != 0 && (covered != policy.covered[i] || total != policy.total[i])) {
+                    policy.covered[i] = static_cast<std::uint8_t>(covered);
+                    policy.total[i] = total;
+                    chunk_switched = true;
+                }
             }
-        }
-        return switched;
+            if (chunk_switched) switched.store(true, std::memory_order_relaxed);
+        });
+        return switched.load();
     };
     const auto no_reward = [](std::int64_t) { return 0.0; };
     while (result.iterations != s.most_iterations && improve()) {
@@ -334,7 +349,7 @@ PolicyResult solve_best_policy(const PolicySettings& s, const std::function<void
     // The certificate on the values made non-decreasing.
     std::vector<double> w(v);
     for (std::int64_t i = 1; i <= top; ++i) w[i] = std::max(w[i], w[i - 1]);
-    certify(options, w, top, result, poll);
+    certify(options, w, top, s.threads, result, poll);
     result.won = v[grid.start];
     // every spin loses T/37 on average: 37 cells staked per cell lost (see the header)
     const double per_cell_lost = std::max(result.residual_per_cell, 0.0) * 37.0;

@@ -64,6 +64,7 @@ struct PolicySettings {
     std::array<std::int64_t, kLimitKinds> maximums{};  // cents per region
     std::array<int, kLimitKinds> most_regions = kMostDisjointRegions;  // 0: the kind is not offered
     int most_iterations = -1;  // policy improvements at most (a policy short of the optimum); < 0: no limit
+    int threads = 1;           // for the sweeps over every layout; the result is the same on any number
 };
 
 struct PolicyResult {

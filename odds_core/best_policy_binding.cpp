@@ -1,6 +1,7 @@
 // The best policy's functions of velmora_sim._odds (amounts in cents):
 //
-//     best_policy(initial, goal, max_loss, chips, maximums, most_regions, poll=None, most_iterations=-1) -> dict
+//     best_policy(initial, goal, max_loss, chips, maximums, most_regions, poll=None, most_iterations=-1,
+//                 jobs=1) -> dict
 //         "solved", "step", "start", "top", "won", "gap", "residual",
 //         "residual_per_cell", "evaluation_error", "expected_spins",
 //         "expected_wagered_cents", "iterations", "sweeps", "layouts", "bytes",
@@ -15,6 +16,9 @@
 // exception it raises abandons the solve and reaches the caller.
 // `most_iterations` stops policy iteration early: a policy short of the
 // optimum, with its certificate (for tests of the certificate).
+// `jobs` threads sweep the layouts of every cell; the result is the same on
+// any number of them. The interpreter's lock stays held: only the calling
+// thread calls back into Python, the workers compute.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -49,9 +53,11 @@ void check_signals() {
 
 py::dict best_policy(std::int64_t initial, std::int64_t goal, std::int64_t max_loss,
                      const std::vector<std::int64_t>& chips, const std::vector<std::int64_t>& maximums,
-                     const std::vector<int>& most_regions, const py::object& poll, int most_iterations) {
+                     const std::vector<int>& most_regions, const py::object& poll, int most_iterations, int jobs) {
     auto settings = policy_settings(initial, goal, max_loss, chips, maximums, most_regions);
+    if (jobs < 1) throw py::value_error("jobs must be at least 1");
     settings.most_iterations = most_iterations;
+    settings.threads = jobs;
     const auto polled = [&poll](int improvements) {
         check_signals();
         if (!poll.is_none()) poll(improvements);
@@ -96,7 +102,8 @@ py::dict best_policy_size(std::int64_t initial, std::int64_t goal, std::int64_t 
 
 void bind_best_policy(py::module_& m) {
     m.def("best_policy", &best_policy, py::arg("initial"), py::arg("goal"), py::arg("max_loss"), py::arg("chips"),
-          py::arg("maximums"), py::arg("most_regions"), py::arg("poll") = py::none(), py::arg("most_iterations") = -1);
+          py::arg("maximums"), py::arg("most_regions"), py::arg("poll") = py::none(), py::arg("most_iterations") = -1,
+          py::arg("jobs") = 1);
     m.def("best_policy_size", &best_policy_size, py::arg("initial"), py::arg("goal"), py::arg("max_loss"),
           py::arg("chips"), py::arg("maximums"), py::arg("most_regions"));
     m.def("best_policy_bytes_per_state", &odds::best_policy_bytes_per_state);

@@ -39,6 +39,7 @@ def best_policy(
     most_regions: list[int],
     poll: Callable[[int], object] | None = None,
     most_iterations: int = -1,
+    jobs: int = 1,
 ) -> dict[str, Any]: ...
 def best_policy_size(
     initial: int,

@@ -303,18 +303,21 @@ def _play_options(play: argparse.ArgumentParser) -> None:
     )
 
 
-def _odds_options(odds: argparse.ArgumentParser) -> None:
-    solving = odds.add_argument_group("the solve")
-    solving.add_argument("--json", action="store_true", help="print one JSON object")
-    _time_limit_option(solving)
-    solving.add_argument(
+def _jobs_option(group, what: str) -> None:
+    group.add_argument(
         "--jobs",
         type=_jobs,
         default=None,  # None: every core
         metavar="N",
-        help="the cores the sampled sessions are played on (default: all of them); the figures are the same on any "
-        "number of cores",
+        help=f"the cores {what} (default: all of them); the figures are the same on any number of cores",
     )
+
+
+def _odds_options(odds: argparse.ArgumentParser) -> None:
+    solving = odds.add_argument_group("the solve")
+    solving.add_argument("--json", action="store_true", help="print one JSON object")
+    _time_limit_option(solving)
+    _jobs_option(solving, "the sampled sessions are played and the best policy is solved on")
     solving.add_argument(
         "--max-states",
         type=_whole,
@@ -345,6 +348,7 @@ def _best_policy_options(best: argparse.ArgumentParser) -> None:
     solving = best.add_argument_group("the solve")
     solving.add_argument("--json", action="store_true", help="print one JSON object")
     _time_limit_option(solving)
+    _jobs_option(solving, "the best policy is solved on")
     playing = best.add_argument_group("playing")
     playing.add_argument(
         "--sessions",

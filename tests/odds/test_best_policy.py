@@ -14,7 +14,7 @@ from helpers.ctrl_c import hear_ctrl_c
 from helpers.policy_chain import evaluated
 
 from velmora_sim.chips import CURRENCIES, Currency
-from velmora_sim.odds import best_policy
+from velmora_sim.odds import best_policy, policy_grid
 from velmora_sim.odds.best_policy import EVEN_CHANCE_ONLY, MOST_REGIONS, SINGLE_BETS, TooManyStates
 from velmora_sim.odds.solve import bold_play, ceiling
 from velmora_sim.settings import Settings
@@ -189,6 +189,48 @@ def test_a_grid_that_even_at_its_coarsest_is_beyond_the_memory_budget_is_refused
         best_policy.solve(case)
     assert refused.value.states == 40_000_001
     assert "40,000,001 balance states even on the grid of 5000.00 EUR" in str(refused.value)
+
+
+def native_amounts(case: Settings) -> tuple:
+    return policy_grid.native_amounts(case, policy_grid.fine_step(case.currency), MOST_REGIONS)
+
+
+@pytest.mark.parametrize(
+    "case",
+    [
+        pytest.param(Settings(balance=500, goal=50, loss_limit=200), id="defaults"),
+        pytest.param(Settings(balance=100, goal=40, loss_limit=80, currency="XLO"), id="maximums-bind"),
+    ],
+)
+@pytest.mark.usefixtures("low_limits")
+def test_the_same_policy_on_any_number_of_cores(case):
+    # the cells are improved and certified in chunks of 256 on each thread: several chunks per thread here
+    amounts = native_amounts(case)
+    one = best_policy.native().best_policy(*amounts, jobs=1)
+    assert one["top"] >= 4 * 256
+    for jobs in (2, 5):
+        assert best_policy.native().best_policy(*amounts, jobs=jobs) == one
+
+
+@pytest.mark.parametrize("jobs", [1, 4])
+def test_what_the_poll_raises_stops_the_solve_on_any_number_of_cores(jobs):
+    calls = []
+
+    def poll(improvements: int) -> None:
+        calls.append(improvements)
+        if len(calls) == 3:
+            raise RuntimeError("stopped by the poll")
+
+    with pytest.raises(RuntimeError, match="stopped by the poll"):
+        best_policy.native().best_policy(
+            *native_amounts(Settings(balance=500, goal=50, loss_limit=200)), poll=poll, jobs=jobs
+        )
+    assert len(calls) == 3
+
+
+def test_a_solve_needs_a_core():
+    with pytest.raises(ValueError, match="jobs must be at least 1"):
+        best_policy.native().best_policy(*native_amounts(Settings(balance=500, goal=50, loss_limit=200)), jobs=0)
 
 
 @pytest.mark.posix_only(reason="SIGINT sent to a child process")

@@ -186,7 +186,7 @@ def test_each_setting_of_a_sweep_has_the_limit(capsys, tmp_path):
 def test_the_schemes_figures_are_shown_before_the_comparisons_are_solved(capsys, tmp_path, monkeypatch):
     shown_by_then = []
 
-    def out_of_time(case, budget=None, progress=None):
+    def out_of_time(case, budget=None, progress=None, jobs=None):
         shown_by_then.append(capsys.readouterr().out)
         raise best_policy.OverTimeLimit(over_limit("the best policy, even on the coarsest grid", 90.0, 10.0))
 

@@ -139,11 +139,12 @@ def test_every_command_refuses_an_unusable_out_folder_in_one_line(velmora, tmp_p
         ),
         *(
             pytest.param(
-                ["odds", "--jobs", given],
-                f"velmora-play odds: error: argument --jobs: '{given}': the jobs must be from 1 to this machine's "
-                "{cores} cores",
-                id=f"jobs-{given}",
+                [command, "--jobs", given],
+                f"velmora-play {command}: error: argument --jobs: '{given}': the jobs must be from 1 to this "
+                "machine's {cores} cores",
+                id=f"{command}-jobs-{given}",
             )
+            for command in ("odds", "best-policy")
             for given in ("0", "-2", "{one_too_many}")
         ),
     ],

@@ -59,9 +59,10 @@ def _over_share(seconds: float, limit: float) -> str:
     return f"exact: about {about(seconds)} of CPU, {share}; --time-limit inf waits for it"
 
 
-def add_comparisons(odds: Odds, budget: Budget, show_progress: bool = False) -> None:
+def add_comparisons(odds: Odds, budget: Budget, show_progress: bool = False, jobs: int | None = None) -> None:
     """Bold play, then the best policy, each within what is left of `budget`
-    (the best policy with a bar on a terminal when `show_progress`)."""
+    (the best policy on `jobs` cores, None: all, with a bar on a terminal
+    when `show_progress`)."""
     share = budget.until(BOLD_PLAY_SHARE)
     try:
         odds.bold_play, odds.bold_play_expected_final = bold_play(odds.case, None if share.unlimited else share.expired)
@@ -70,7 +71,7 @@ def add_comparisons(odds: Odds, budget: Budget, show_progress: bool = False) -> 
         odds.bold_play_reason = _out_of_time(budget)
     try:
         with policy_progress() if show_progress else nullcontext() as progress:
-            odds.best = best_policy.for_case(odds.case, budget, progress)
+            odds.best = best_policy.for_case(odds.case, budget, progress, jobs)
     except best_policy.Unavailable as problem:  # even its coarsest grid beyond the memory or the time
         odds.best_reason = str(problem)
 

@@ -23,7 +23,7 @@ from dataclasses import dataclass
 from ..chips import CURRENCIES, LIMIT_KINDS, fmt
 from ..settings import BadInput, Settings
 from . import policy_grid
-from .budget import DEFAULT_TIME_LIMIT, Budget, limit_text, over_limit
+from .budget import DEFAULT_TIME_LIMIT, Budget, cores, limit_text, over_limit
 
 # Disjoint regions of each table-limit kind the single-zero layout holds:
 # corners take two of a row's three numbers, so there is one per pair of rows.
@@ -218,41 +218,48 @@ def solve(
     budget: Budget | None = None,
     progress: Callable[[float], object] | None = None,
     most_iterations: int = -1,
+    jobs: int | None = None,
 ) -> BestPolicy:
     """The best policy of the class (or of a smaller one: `most_regions` per
     table-limit kind, 0 leaving a kind out), exact on the chips' grid when
     that fits the memory and `budget` (none: it waits), else exact on the
     finest coarser grid that fits. `progress(fraction)` is called now and
     then. `most_iterations` stops policy iteration early (a policy short of
-    the optimum). Raises TooManyStates or OverTimeLimit."""
+    the optimum). The sweeps over the layouts run on `jobs` cores (None: all
+    of them); the policy is the same on any number. Raises TooManyStates or
+    OverTimeLimit."""
     started = time.perf_counter()
     reason = trivial_reason(case)
     if reason:
         return _trivial(case, reason, most_regions)
     check_budget(case, most_regions)
+    jobs = cores() if jobs is None else jobs
     budget = Budget(math.inf) if budget is None else budget
     steps, why = _steps_in_memory(case, most_regions)
     slowness = 1.0
     while True:
         attempt = budget.part(ATTEMPT_SHARE)
-        step = _finest_in_time(case, most_regions, steps, attempt.limit / slowness)
+        step = _finest_in_time(case, most_regions, steps, attempt.limit / slowness, jobs)
         if step is None and not steps:  # the coarsest ran past too
             raise OverTimeLimit(f"the best policy: {why}")
         if step is None:
-            predicted = policy_grid.predicted_seconds(case, steps[-1], most_regions) * slowness
-            raise OverTimeLimit(over_limit("the best policy, even on the coarsest grid", predicted, budget.limit))
-        predicted = policy_grid.predicted_seconds(case, step, most_regions) * slowness
+            predicted = policy_grid.predicted_seconds(case, steps[-1], most_regions, jobs) * slowness
+            raise OverTimeLimit(over_limit("the best policy, even on the coarsest grid", predicted, budget.limit, jobs))
+        predicted = policy_grid.predicted_seconds(case, step, most_regions, jobs) * slowness
         if step != steps[0] and not why:
             fine = f"{fmt(steps[0])} {case.currency}"
-            finest = policy_grid.predicted_seconds(case, steps[0], most_regions)
-            why = over_limit(f"the optimum on the grid of {fine}", finest, budget.limit)
+            finest = policy_grid.predicted_seconds(case, steps[0], most_regions, jobs)
+            why = over_limit(f"the optimum on the grid of {fine}", finest, budget.limit, jobs)
         amounts = policy_grid.native_amounts(case, step, most_regions)
         improvements = policy_grid.expected_improvements(
             policy_grid.cells(case, step), policy_grid.spread(case, step, most_regions)
         )
         try:
             solved = native().best_policy(
-                *amounts, poll=_Pace(attempt, predicted, improvements, progress), most_iterations=most_iterations
+                *amounts,
+                poll=_Pace(attempt, predicted, improvements, progress),
+                most_iterations=most_iterations,
+                jobs=jobs,
             )
         except _RanPast as ran_past:
             slowness *= ran_past.slowness
@@ -278,12 +285,12 @@ def _steps_in_memory(case: Settings, most_regions: tuple) -> tuple[list[int], st
     )
 
 
-def _finest_in_time(case: Settings, most_regions: tuple, steps: list[int], seconds: float) -> int | None:
-    """The finest step predicted to take at most `seconds` (None: none is)."""
+def _finest_in_time(case: Settings, most_regions: tuple, steps: list[int], seconds: float, jobs: int) -> int | None:
+    """The finest step predicted to take at most `seconds` on `jobs` cores (None: none is)."""
     if not steps or math.isinf(seconds):
         return steps[0] if steps else None
     return policy_grid.finest_fitting(
-        steps, lambda step: policy_grid.predicted_seconds(case, step, most_regions) <= seconds
+        steps, lambda step: policy_grid.predicted_seconds(case, step, most_regions, jobs) <= seconds
     )
 
 
@@ -339,16 +346,20 @@ _EXACT: dict[tuple, BestPolicy] = {}  # exact answers depend on the amounts and 
 
 
 def for_case(
-    case: Settings, budget: Budget | None = None, progress: Callable[[float], object] | None = None
+    case: Settings,
+    budget: Budget | None = None,
+    progress: Callable[[float], object] | None = None,
+    jobs: int | None = None,
 ) -> BestPolicy:
     """The best policy of a setting of the scheme, within `budget` (default:
-    the default time limit from now). Settings that differ in the scheme's own
-    options (base unit, ladder step, wait) share it. Raises Unavailable."""
+    the default time limit from now), on `jobs` cores (None: all). Settings
+    that differ in the scheme's own options (base unit, ladder step, wait)
+    share it. Raises Unavailable."""
     key = (case.balance, case.goal, case.loss_limit, case.currency)
     if key in _EXACT:
         return _EXACT[key]
     plain = Settings(balance=case.balance, goal=case.goal, loss_limit=case.loss_limit, currency=case.currency)
-    policy = solve(plain, budget=Budget(DEFAULT_TIME_LIMIT) if budget is None else budget, progress=progress)
+    policy = solve(plain, budget=Budget(DEFAULT_TIME_LIMIT) if budget is None else budget, progress=progress, jobs=jobs)
     if not policy.on_coarser_grid:
         _EXACT[key] = policy
     return policy

@@ -84,10 +84,13 @@ def limit_text(limit: float) -> str:
     return "no" if math.isinf(limit) else f"the {limit:g} s"
 
 
-def over_limit(what: str, predicted_seconds: float, limit: float) -> str:
-    """The line that says why an exact answer was not computed."""
-    predicted = about(predicted_seconds)
-    return f"{what}: about {predicted} of CPU, over {limit_text(limit)} limit; --time-limit inf waits for it"
+def over_limit(what: str, predicted_seconds: float, limit: float, cores: int = 1) -> str:
+    """The line that says why an exact answer was not computed: `predicted_seconds`
+    is the time the work takes on `cores` cores."""
+    on = "of CPU" if cores == 1 else f"on {cores} cores"
+    return (
+        f"{what}: about {about(predicted_seconds)} {on}, over {limit_text(limit)} limit; --time-limit inf waits for it"
+    )
 
 
 def cores() -> int:

@@ -29,7 +29,7 @@ class OddsOptions:
     max_states: int | None
     sessions: int | None  # None: not given
     time_limit: float  # seconds; math.inf: none
-    jobs: int | None  # cores for the sampled sessions; None: all of them
+    jobs: int | None  # cores for the sampled sessions and the best policy; None: all of them
 
 
 @dataclass(frozen=True)
@@ -42,7 +42,7 @@ class _Run:
     sessions: int | None  # None: as many as the time limit allows
     seed: int
     time_limit: float
-    jobs: int | None  # cores for the sampled sessions; None: all of them
+    jobs: int | None  # cores for the sampled sessions and the best policy; None: all of them
 
 
 def run(settings: Settings, options: OddsOptions, prog: str) -> int:
@@ -98,7 +98,7 @@ def _one(case, this: _Run, prog: str, sessions_given: bool, known: list) -> int:
     known.append(odds)
     _note_unsampled([odds], sessions_given, this.sessions)
     if this.json:  # one object: the files' names go into it, so they are written first
-        add_comparisons(odds, budget, show_progress=True)
+        add_comparisons(odds, budget, show_progress=True, jobs=this.jobs)
         png, failed = _draw(lambda: _final_balance_png(odds, this))
         policy_paths, policy_failed = _policy_files(odds, this)
         data = as_json(odds)
@@ -109,7 +109,7 @@ def _one(case, this: _Run, prog: str, sessions_given: bool, known: list) -> int:
         return _ended(failed or policy_failed, prog)
     for line in scheme_lines(odds, this.max_states):  # the figures first: a chart that fails loses none of them
         say(line, flush=True)  # seen at once, through a pipe too, while the comparisons are solved
-    add_comparisons(odds, budget, show_progress=True)
+    add_comparisons(odds, budget, show_progress=True, jobs=this.jobs)
     for line in comparison_lines(odds):
         say(line)
     png, failed = _draw(lambda: _final_balance_png(odds, this))

@@ -25,6 +25,7 @@ class PolicyOptions:
     sessions: int
     json: bool
     time_limit: float  # seconds; math.inf: none
+    jobs: int | None  # cores for the solve; None: all of them
 
 
 def run(settings: Settings, options: PolicyOptions, prog: str) -> int:
@@ -37,7 +38,7 @@ def run(settings: Settings, options: PolicyOptions, prog: str) -> int:
     best_policy.check_budget(case)
     folder = run_folder(options.out, f"best-policy-seed{settings.seed}")
     try:
-        policy = best_policy.solve(case, budget=Budget(options.time_limit))
+        policy = best_policy.solve(case, budget=Budget(options.time_limit), jobs=options.jobs)
     except KeyboardInterrupt:
         say("\nInterrupted: the best policy was not computed", error=True)
         return ExitCode.INTERRUPTED

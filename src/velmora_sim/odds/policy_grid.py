@@ -100,13 +100,14 @@ def expected_sweeps(spread_of_grid: float) -> float:
     return 400 + 60 * spread_of_grid**2
 
 
-def predicted_seconds(case: Settings, step_cents: int, most_regions: tuple) -> float:
-    """The solve's time on one core, from its size alone (no solve started)."""
+def predicted_seconds(case: Settings, step_cents: int, most_regions: tuple, jobs: int = 1) -> float:
+    """The solve's time with its sweeps over the layouts on `jobs` cores, from
+    its size alone (no solve started); the evaluations run on one."""
     size = native().best_policy_size(*native_amounts(case, step_cents, most_regions))
     apart = spread(case, step_cents, most_regions)
     coarser = 1.0 if step_cents == fine_step(case.currency) else COARSER_WORK
     per_pair = SECONDS_PER_WORK * (1 + min(apart, 4.0) / 2) * coarser
-    scans = per_pair * size["pairs"] * expected_improvements(size["cells"], apart)
+    scans = per_pair * size["pairs"] * expected_improvements(size["cells"], apart) / jobs
     return scans + SECONDS_PER_SWEEP * size["cells"] * expected_sweeps(apart)
 
 

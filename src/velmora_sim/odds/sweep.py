@@ -37,9 +37,8 @@ def _quiet_worker():
 def scheme_first(job, show_progress: bool = False) -> tuple[Odds, Budget]:
     """The scheme's odds of one job, and the budget that bold play and the best
     policy then share: `job` is (case, max states, sessions, seed, time limit,
-    cores for the sampled sessions)."""
+    cores for the sampled sessions and the best policy)."""
     case, max_states, sessions, seed, time_limit, cores = job
-    budget = Budget(time_limit)
     started = time.perf_counter()
     budget = Budget(time_limit)
     with peak_progress(case) if show_progress else nullcontext() as report:
@@ -52,7 +51,8 @@ def scheme_first(job, show_progress: bool = False) -> tuple[Odds, Budget]:
 
 def _solve(job, show_progress: bool = False) -> Odds:
     odds, budget = scheme_first(job, show_progress)
-    answer.add_comparisons(odds, budget)
+    cores = job[-1]  # those of the sampling
+    answer.add_comparisons(odds, budget, jobs=cores)
     return odds
 
 
@@ -66,8 +66,9 @@ def solve_all(
 ) -> list[Odds]:
     """Solves every case, on as many processes as there are cores and cases,
     each within `time_limit` seconds; the state budget (the states held at
-    once, so memory) is shared between them. A case sampled alone plays its
-    sessions on `cores` cores (None: all); each of several processes plays on one."""
+    once, so memory) is shared between them. A case alone plays its sampled
+    sessions and solves its best policy on `cores` cores (None: all); each of
+    several processes on one."""
     workers = max(1, min(os.cpu_count() or 1, len(cases)))
     sampling_cores = cores if workers == 1 else 1
     jobs = [(case, max(1, max_states // workers), sessions, seed, time_limit, sampling_cores) for case in cases]
