@@ -235,14 +235,14 @@ def test_a_solve_needs_a_core():
 
 @pytest.mark.posix_only(reason="SIGINT sent to a child process")
 def test_ctrl_c_stops_a_long_solve_at_once(tmp_path):
-    # 30,001 balances: tens of seconds of policy iteration
+    # 30,001 balances: tens of seconds of policy iteration on two cores, its sweeps on worker threads
     code = (
         "import sys\n"
         "from velmora_sim.odds import best_policy\n"
         "from velmora_sim.settings import Settings\n"
         "print('solving', flush=True)\n"
         "try:\n"
-        "    best_policy.solve(Settings(balance=5000, goal=500, loss_limit=2500))\n"
+        "    best_policy.solve(Settings(balance=5000, goal=500, loss_limit=2500), jobs=2)\n"
         "except KeyboardInterrupt:\n"
         "    sys.exit(130)\n"
     )
