@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "odds_core/worker_crew.hpp"
 
 namespace odds {
 
@@ -29,38 +28,18 @@ public:
 
     std::int64_t blocks() const { return blocks_; }
 
-    // One worker's loop, until the blocks run out, the run is stopped or a session throws.
-    void work() {
-        try {
-            Model model(settings_);  // a model caches its plans: one for each thread
-            for (;;) {
-                const std::int64_t block = next_.fetch_add(1);
-                if (block >= blocks_) break;
-                const std::int64_t start = block * kBlockSessions;
-                SessionTotals block_totals;
-                if (!play_run(model, first_seed_ + start, std::min(kBlockSessions, count_ - start), stop_, block_totals))
-                    break;
-                finished(block, block_totals);
-            }
-        } catch (...) {
-            failed(std::current_exception());
+    // One worker's loop, until the blocks run out or the run is stopped.
+    void work(const std::atomic<bool>& stop) {
+        Model model(settings_);  // a model caches its plans: one for each thread
+        for (;;) {
+            const std::int64_t block = next_.fetch_add(1);
+            if (block >= blocks_) break;
+            const std::int64_t start = block * kBlockSessions;
+            SessionTotals block_totals;
+            if (!play_run(model, first_seed_ + start, std::min(kBlockSessions, count_ - start), stop, block_totals))
+                break;
+            finished(block, block_totals);
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        --running_;
-        ended_.notify_all();
-    }
-
-    void started() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++running_;
-    }
-
-    void stop() { stop_.store(true, std::memory_order_relaxed); }
-
-    // Waits until every worker has ended or `interval` has passed; true when they have ended.
-    bool wait_for(std::chrono::milliseconds interval) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return ended_.wait_for(lock, interval, [this] { return running_ == 0; });
     }
 
     std::int64_t done() {
@@ -68,11 +47,7 @@ public:
         return totals_.sessions - before_;
     }
 
-    // The totals, once the workers are joined; a worker's failure is thrown instead.
-    SessionTotals result() {
-        if (failure_) std::rethrow_exception(failure_);
-        return totals_;
-    }
+    SessionTotals totals() const { return totals_; }
 
 private:
     void finished(std::int64_t block, const SessionTotals& block_totals) {
@@ -84,29 +59,15 @@ private:
         }
     }
 
-    void failed(std::exception_ptr failure) {
-        stop();
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) failure_ = failure;
-    }
-
     const Settings settings_;
     const std::int64_t first_seed_, count_, blocks_;
     std::atomic<std::int64_t> next_{0};
-    std::atomic<bool> stop_{false};
     std::mutex mutex_;  // guards everything below
-    std::condition_variable ended_;
-    int running_ = 0;
     std::map<std::int64_t, SessionTotals> pending_;
     std::int64_t added_ = 0;
     SessionTotals totals_;
     const std::int64_t before_;
-    std::exception_ptr failure_;
 };
-
-void join(std::vector<std::thread>& workers) {
-    for (std::thread& worker : workers) worker.join();
-}
 
 }  // namespace
 
@@ -114,22 +75,11 @@ SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, s
                             const SessionPoll& poll, const SessionTotals& so_far) {
     if (count <= 0) return so_far;
     Run run(settings, first_seed, count, so_far);
-    const std::int64_t wanted = std::clamp<std::int64_t>(threads, 1, run.blocks());
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(wanted));
-    try {
-        for (std::int64_t t = 0; t < wanted; ++t) {
-            run.started();
-            workers.emplace_back([&run] { run.work(); });
-        }
-    } catch (...) {  // no thread to be had: the ones started are stopped
-        run.stop();
-        join(workers);
-        throw;
-    }
+    Crew crew;
+    crew.start(std::clamp<std::int64_t>(threads, 1, run.blocks()), [&run, &crew] { run.work(crew.stopping()); });
     std::exception_ptr polled;
     bool stopping = false;
-    while (!run.wait_for(kPollInterval)) {
+    while (!crew.wait_for(kPollInterval)) {
         if (stopping) continue;  // the workers end within a few sessions
         try {
             stopping = poll(run.done());
@@ -137,11 +87,12 @@ SessionTotals play_sessions(const Settings& settings, std::int64_t first_seed, s
             polled = std::current_exception();
             stopping = true;
         }
-        if (stopping) run.stop();
+        if (stopping) crew.stop();
     }
-    join(workers);
+    crew.join();
     if (polled) std::rethrow_exception(polled);
-    return run.result();
+    crew.rethrow();
+    return run.totals();
 }
 
 }  // namespace odds
