@@ -16,13 +16,16 @@
 // exception it raises abandons the solve and reaches the caller.
 // `most_iterations` stops policy iteration early: a policy short of the
 // optimum, with its certificate (for tests of the certificate).
-// `jobs` threads sweep the layouts of every cell; the result is the same on
-// any number of them. The interpreter's lock stays held: only the calling
+// `jobs` threads (at most kMostWorkers) sweep the layouts of every cell; the
+// result is the same on any number of them. The interpreter's lock stays held: only the calling
 // thread calls back into Python, the workers compute.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+
 #include "odds_core/best_policy.hpp"
+#include "odds_core/worker_crew.hpp"
 
 namespace py = pybind11;
 
@@ -53,11 +56,11 @@ void check_signals() {
 
 py::dict best_policy(std::int64_t initial, std::int64_t goal, std::int64_t max_loss,
                      const std::vector<std::int64_t>& chips, const std::vector<std::int64_t>& maximums,
-                     const std::vector<int>& most_regions, const py::object& poll, int most_iterations, int jobs) {
+                     const std::vector<int>& most_regions, const py::object& poll, int most_iterations, std::int64_t jobs) {
     auto settings = policy_settings(initial, goal, max_loss, chips, maximums, most_regions);
     if (jobs < 1) throw py::value_error("jobs must be at least 1");
     settings.most_iterations = most_iterations;
-    settings.threads = jobs;
+    settings.threads = static_cast<int>(std::min(jobs, odds::kMostWorkers));
     const auto polled = [&poll](int improvements) {
         check_signals();
         if (!poll.is_none()) poll(improvements);

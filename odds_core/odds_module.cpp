@@ -38,6 +38,7 @@
 #include "odds_core/parallel_sessions.hpp"
 #include "odds_core/scheme_binding.hpp"
 #include "odds_core/solve_stopped.hpp"
+#include "odds_core/worker_crew.hpp"
 
 namespace py = pybind11;
 
@@ -123,9 +124,6 @@ odds::SessionTotals totals_from(const py::dict& d) {
     return t;
 }
 
-// The most threads one call starts, whatever it is asked for.
-constexpr std::int64_t kMostThreads = 256;
-
 py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_t count, std::int64_t jobs,
                   const py::object& stop, const py::object& so_far) {
     if (count < 0) throw py::value_error("count must not be negative");
@@ -153,8 +151,8 @@ py::dict sessions(const py::dict& settings, std::int64_t first_seed, std::int64_
     odds::SessionTotals totals;
     {
         py::gil_scoped_release released;
-        totals = odds::play_sessions(parsed, first_seed, count, static_cast<int>(std::min(jobs, kMostThreads)), poll,
-                                     before);
+        const int threads = static_cast<int>(std::min(jobs, odds::kMostWorkers));
+        totals = odds::play_sessions(parsed, first_seed, count, threads, poll, before);
     }
     if (raised) throw py::error_already_set();
     check_signals();

@@ -15,6 +15,9 @@
 
 namespace odds {
 
+// The most threads one call into the core starts, whatever it is asked for.
+inline constexpr std::int64_t kMostWorkers = 256;
+
 class Crew {
 public:
     Crew() = default;
